@@ -34,6 +34,9 @@ public:
     // The window that fills the child's client area (the view); kept sized to it.
     void SetClientWnd(CWnd* pClient);
     CWnd* GetClientWnd() const { return CWnd::FromHandle(m_hClient); }
+    // The window the keyboard goes to when the child becomes active and none of its windows had
+    // it last: the client window by default. The child's own window takes no keys.
+    virtual CWnd* GetFocusWnd() { return GetClientWnd(); }
 
     // Frames made with new may delete themselves once their window is destroyed, as frames do.
     // Off by default, so a frame on the stack or in a smart pointer is never deleted twice.

@@ -502,6 +502,37 @@ bool CMDIFrameWnd::ActivateChild(CMDIChildWnd* pChild)
     return true;
 }
 
+namespace
+{
+
+bool TakesKeys(QWidget* pWidget, QWidget* pInside)
+{
+    return pWidget->isVisibleTo(pInside) && pWidget->isEnabled() && pWidget->focusPolicy() != Qt::NoFocus;
+}
+
+// The window inside pPage that had the keyboard last, if it is still there to take it.
+QWidget* LastFocusIn(QWidget* pPage)
+{
+    QWidget* pLast = pPage->focusWidget();
+    return pLast && pPage->isAncestorOf(pLast) && TakesKeys(pLast, pPage) ? pLast : nullptr;
+}
+
+// Where the keyboard goes in a pane: the window in it that had it last, the pane itself if it
+// takes keys, else the first window in it that does (a pane may be a mere container).
+QWidget* FocusTargetIn(QWidget* pPane)
+{
+    if (QWidget* pLast = LastFocusIn(pPane))
+        return pLast;
+    if (TakesKeys(pPane, pPane))
+        return pPane;
+    for (QWidget* pNext = pPane->nextInFocusChain(); pNext && pNext != pPane; pNext = pNext->nextInFocusChain())
+        if (pPane->isAncestorOf(pNext) && TakesKeys(pNext, pPane))
+            return pNext;
+    return pPane;
+}
+
+} // namespace
+
 void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
 {
     CMDIChildWnd* pOld = bOldGone ? nullptr : m_p->pActive;
@@ -526,13 +557,21 @@ void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
     if (pNew && m_p->pActive == pNew)
     {
         pNew->OnMDIActivate(true, pNew, pOld);
-        // The keyboard follows the active document, unless it is already inside it.
+        // The keyboard follows the active document, unless it is already inside it: to the
+        // document's window that had it last, else to the one the child names (its view).
         QWidget* pWidget = pNew->GetWidget();
         QWidget* pFocus = QApplication::focusWidget();
         if (m_p->nBatch == 0 && pWidget && !(pFocus && (pFocus == pWidget || pWidget->isAncestorOf(pFocus))))
         {
             SQuiet quiet(m_p->nQuiet);
-            pWidget->setFocus(Qt::OtherFocusReason);
+            QWidget* pTarget = LastFocusIn(pWidget);
+            if (!pTarget)
+            {
+                CWnd* pView = pNew->GetFocusWnd();
+                QWidget* pPane = pView ? pView->GetWidget() : nullptr;
+                pTarget = pPane && pWidget->isAncestorOf(pPane) ? FocusTargetIn(pPane) : pWidget;
+            }
+            pTarget->setFocus(Qt::OtherFocusReason);
         }
     }
     if (m_p->pActive != pNew)

@@ -155,18 +155,27 @@ void CChildFrame::LayoutBody()
             nBottom = std::max(nTop, nBottom - nHeight);
             pBar->MoveWindow(RECT{0, nBottom, rc.right, nBottom + nHeight});
         }
-    // The window carrying the main pane's identifier fills the client area; the mode windows
-    // that carry the hidden one stay out of the layout.
-    CWnd* pClient = m_pView;
-    for (CWnd* pChild : m_pBody->GetChildren())
-        if (pChild->GetDlgCtrlID() == kMainPaneId)
-        {
-            pClient = pChild;
-            break;
-        }
+    CWnd* pClient = MainPane();
     sigAdjustClient(pClient);
     if (pClient && pClient->IsWindow())
         pClient->MoveWindow(RECT{0, nTop, rc.right, std::max(nTop, nBottom)});
+}
+
+CWnd* CChildFrame::MainPane() const
+{
+    // The window carrying the main pane's identifier fills the client area; the mode windows
+    // that carry the hidden one stay out of the layout.
+    if (m_pBody)
+        for (CWnd* pChild : m_pBody->GetChildren())
+            if (pChild->GetDlgCtrlID() == kMainPaneId)
+                return pChild;
+    return m_pView;
+}
+
+CWnd* CChildFrame::GetFocusWnd()
+{
+    CWnd* pPane = m_bDestroying ? nullptr : MainPane();
+    return pPane && pPane->IsWindow() ? pPane : nullptr;
 }
 
 void CChildFrame::RecalcLayout()

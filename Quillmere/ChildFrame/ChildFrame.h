@@ -73,6 +73,8 @@ public:
     std::size_t GetToolBarCount() const { return m_aToolBars.size(); }
 
     bool PreTranslateMessage(Win::MSG* pMsg) override;
+    // The pane the client area shows (the keyboard goes there when the frame becomes active).
+    Win::CWnd* GetFocusWnd() override;
     Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
 
 protected:
@@ -87,6 +89,8 @@ private:
     class CBody;
     // Lays the frame's toolbars out along the top of the client area and the view below them.
     void LayoutBody();
+    // The window carrying the main pane's identifier, else the frame's view.
+    Win::CWnd* MainPane() const;
     bool IsHostTextView() const;
     // Closing a window can bring another one up; frames whose documents are hidden must stay
     // hidden.

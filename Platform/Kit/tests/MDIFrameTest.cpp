@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +438,63 @@ TEST_F(MDIFrameTest, FrontTabsClosedInABatchShowNoPageUntilItEnds)
     EXPECT_EQ(m_frame.ActiveChild(), pLeft);
     EXPECT_TRUE(pLeft->GetWidget()->isVisible());
     EXPECT_EQ(Group(0)->currentWidget(), pLeft->GetWidget());
+}
+
+// A document picked by its tab while the keyboard is in a bar (the project tree) takes the
+// keyboard: into the window of it that had it last, else its view. Keys typed then land in that
+// document, not in the tree.
+TEST_F(MDIFrameTest, ATabClickedFromABarGivesTheKeyboardToTheDocument)
+{
+    auto* pDock = new QDockWidget(QStringLiteral("Project"), m_frame.GetMainWindow());
+    auto* pTree = new QTreeWidget(pDock);
+    new QTreeWidgetItem(pTree, QStringList{QStringLiteral("site.css")});
+    pDock->setWidget(pTree);
+    m_frame.GetMainWindow()->addDockWidget(Qt::LeftDockWidgetArea, pDock);
+    CTestChild* a = AddChild(L"a.php");
+    CTestChild* b = AddChild(L"b.php");
+    // c holds a box beside its editor, as a query window's bar does.
+    CTestChild* c = AddChild(L"c.sql");
+    auto* pBox = new QLineEdit(c->m_view.GetWidget()->parentWidget());
+    pBox->show();
+    auto* pEditC = static_cast<QPlainTextEdit*>(c->m_view.GetWidget());
+    QWidget* pWindow = m_frame.GetMainWindow();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    CApp::PumpMessages();
+
+    auto clickTab = [&](int nIndex)
+    {
+        Kit::CTabStrip* pBar = Group(0)->tabBar();
+        const QPoint at = pBar->tabRect(nIndex).center();
+        pTree->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), pTree);
+        QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, at);
+        CApp::PumpMessages();
+    };
+    auto* pEditA = static_cast<QPlainTextEdit*>(a->m_view.GetWidget());
+    clickTab(0);
+    EXPECT_EQ(m_frame.ActiveChild(), a);
+    EXPECT_EQ(QApplication::focusWidget(), pEditA);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+    EXPECT_TRUE(pEditA->toPlainText().startsWith(QStringLiteral("zz<?php")));
+
+    clickTab(1);
+    EXPECT_EQ(QApplication::focusWidget(), b->m_view.GetWidget());
+
+    clickTab(2);
+    EXPECT_EQ(QApplication::focusWidget(), pEditC);
+    // The box had the keyboard last in c: it gets it back, not the editor.
+    pBox->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), pBox);
+    clickTab(0);
+    EXPECT_EQ(QApplication::focusWidget(), pEditA);
+    clickTab(2);
+    EXPECT_EQ(QApplication::focusWidget(), pBox);
+    // Gone from c, the box leaves the editor to take it.
+    delete pBox;
+    clickTab(0);
+    clickTab(2);
+    EXPECT_EQ(QApplication::focusWidget(), pEditC);
 }
 
 TEST_F(MDIFrameTest, AHiddenChildHasNoTabAndIsNotListed)
