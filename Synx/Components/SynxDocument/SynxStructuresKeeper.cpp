@@ -290,8 +290,13 @@ void CSynxStructuresKeeper::AddLanguage(const std::wstring& sLanguage)
 {
     std::lock_guard lock(m_lock);
     ++m_nStores;
-    SEntry& entry = m_entries[sLanguage];
-    entry = SEntry();
+    // A language met for the first time is made empty in place: building an empty entry beside
+    // it and copying that over (the bracket tree has no move) cost a tree's making, copying and
+    // freeing at every file the code model reads.
+    auto [it, bNew] = m_entries.try_emplace(sLanguage);
+    SEntry& entry = it->second;
+    if (!bNew)
+        entry = SEntry();
     std::fill(std::begin(entry.aStored), std::end(entry.aStored), m_nVersion);
 }
 
