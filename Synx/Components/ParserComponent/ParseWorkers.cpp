@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -56,9 +57,12 @@ constexpr std::size_t kListingBytes = std::size_t(4) << 20;
 using FIsWanted = std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)>;
 
 // pStamps: each collected file's size and time as the listing tells them, beside aFiles.
+// fnListed (null: none) is called whenever files were added since its last call and before a
+// folder's listing, and at the end: a listing's files may be handed on to a parse as they come.
 void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
              const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder,
-             std::vector<std::wstring>& aFiles, std::vector<SFileStamp>* pStamps)
+             std::vector<std::wstring>& aFiles, std::vector<SFileStamp>* pStamps,
+             const std::function<void()>& fnListed = {})
 {
     std::vector<Win::SDirEntry> aEntries;
     try
@@ -79,7 +83,11 @@ void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
             // A link to a folder may lead back up the tree; the folder it names is scanned
             // where it lies.
             if (!Win::IsSymbolicLink(sPath) && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
-                Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles, pStamps);
+            {
+                if (fnListed)
+                    fnListed();
+                Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles, pStamps, fnListed);
+            }
         }
         else if (!fnIsWanted || fnIsWanted(sPath, entry))
         {
@@ -90,6 +98,8 @@ void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
                                                      .count()});
         }
     }
+    if (fnListed)
+        fnListed();
 }
 
 void RemoveFilesBelow(CTree& tree, CNode* pParent, const std::unordered_set<std::wstring>& files)
@@ -279,8 +289,96 @@ void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
                     });
 }
 
-SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
-                             const FParseFile& fnParse, const std::function<bool()>& fnStop)
+namespace
+{
+// The files of a parse on several workers, as a listing still under way finds them: the workers
+// and the merge take each file once it is there. A folder's listing looks at every file it
+// holds (over a site of 6,000 files some 15 ms of the system's time on one thread): handed over
+// folder by folder, the parse no longer waits for the whole walk before its first file.
+class CFileFeed
+{
+public:
+    // Every file known from the start.
+    explicit CFileFeed(const std::vector<std::wstring>& aFiles) : m_pGiven(&aFiles), m_nKnown(aFiles.size()), m_bComplete(true) {}
+    // Files to come through Add, until Finish.
+    CFileFeed() = default;
+    CFileFeed(const CFileFeed&) = delete;
+    CFileFeed& operator=(const CFileFeed&) = delete;
+
+    // From the listing's thread: more files at the end, then the end of the list.
+    void Add(std::vector<std::wstring>&& aFiles)
+    {
+        if (aFiles.empty())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            for (std::wstring& sFile : aFiles)
+                m_aAdded.push_back(std::move(sFile));
+            m_nKnown = m_aAdded.size();
+        }
+        Tell();
+    }
+    void Finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bComplete = true;
+        }
+        Tell();
+    }
+
+    // The rest under Lock(): the files known so far, whether no more will come, the path of a
+    // known file (it stays where it is while more are added).
+    std::mutex& Lock() { return m_mutex; }
+    std::size_t Known() const { return m_nKnown; }
+    bool Complete() const { return m_bComplete; }
+    const std::wstring& At(std::size_t i) const { return m_pGiven ? (*m_pGiven)[i] : m_aAdded[i]; }
+    // What the parse's merge and its workers wait on: each is told when files are added or the
+    // list ends, besides what the parse tells them itself.
+    std::condition_variable& MergeWaits() { return m_merge; }
+    std::condition_variable& WorkersWait() { return m_workers; }
+
+private:
+    const std::vector<std::wstring>* m_pGiven = nullptr;
+    std::deque<std::wstring> m_aAdded;
+    std::size_t m_nKnown = 0;
+    bool m_bComplete = false;
+    std::mutex m_mutex;
+    std::condition_variable m_merge;
+    std::condition_variable m_workers;
+
+    void Tell()
+    {
+        m_merge.notify_all();
+        m_workers.notify_all();
+    }
+};
+
+// What a thread lets its heap grow by for the files known so far (see ReserveThreadHeap): once
+// for a list given whole, in steps while a listing adds to it.
+class CHeapRoom
+{
+public:
+    explicit CHeapRoom(std::size_t nBytesPerFile, unsigned nShare = 1) : m_nBytesPerFile(nBytesPerFile), m_nShare(nShare) {}
+    // Called outside the feed's lock with the count read under it.
+    void For(std::size_t nKnown)
+    {
+        const std::size_t nFiles = nKnown / m_nShare;
+        if (nFiles < m_nFiles + kStep && !(m_nFiles == 0 && nFiles > 0))
+            return;
+        Win::ReserveThreadHeap((nFiles - m_nFiles) * m_nBytesPerFile);
+        m_nFiles = nFiles;
+    }
+
+private:
+    static constexpr std::size_t kStep = 256;
+    std::size_t m_nBytesPerFile;
+    unsigned m_nShare;
+    std::size_t m_nFiles = 0;
+};
+
+SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigned nWorkers, const FParseFile& fnParse,
+                                const std::function<bool()>& fnStop)
 {
     SParseOutcome outcome;
     const auto Stopped = [&] { return fnStop && fnStop(); };
@@ -299,16 +397,33 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         target.m_aFiles.push_back(sPath);
         ++outcome.nParsed;
     };
+    std::mutex& mutex = feed.Lock();
     // The trees grow here by a few members at a time, each file's merged in turn.
-    Win::ReserveThreadHeap(aFiles.size() * kMergedBytesPerFile);
-    nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(aFiles.size())));
+    CHeapRoom mergedRoom(kMergedBytesPerFile);
+    std::size_t nKnownAtStart = 0;
+    bool bComplete = false;
+    {
+        std::lock_guard lock(mutex);
+        nKnownAtStart = feed.Known();
+        bComplete = feed.Complete();
+    }
+    mergedRoom.For(nKnownAtStart);
+    if (bComplete)
+        nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(nKnownAtStart)));
     if (nWorkers <= 1)
     {
+        // One worker parses a listing's files once they are all there.
+        {
+            std::unique_lock lock(mutex);
+            feed.MergeWaits().wait(lock, [&] { return feed.Complete(); });
+        }
+        mergedRoom.For(feed.Known());
         // What each file's document frees goes back here, to the next file (see Work).
         const Win::CReapHere reapHere;
         CLocalCSKeeper parsed;
-        for (const std::wstring& sPath : aFiles)
+        for (std::size_t i = 0; i < feed.Known(); ++i)
         {
+            const std::wstring& sPath = feed.At(i);
             if (Stopped())
             {
                 outcome.bStopped = true;
@@ -324,7 +439,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     }
 
     // One slot per file: a worker leaves the file's keeper there, the merge takes the slots in
-    // order.
+    // order. (A deque: slots are added as the feed's files come, and stay where they are.)
     struct SSlot
     {
         std::unique_ptr<CLocalCSKeeper> pKeeper;
@@ -332,14 +447,22 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         bool bParsed = false;
         bool bDone = false;
     };
-    std::vector<SSlot> aSlots(aFiles.size());
+    std::deque<SSlot> aSlots;
+    // The slot of a known file (under the lock).
+    const auto Slot = [&](std::size_t i) -> SSlot&
+    {
+        while (aSlots.size() <= i)
+            aSlots.emplace_back();
+        return aSlots[i];
+    };
     // The keepers the merge has emptied, back to the worker that filled them: it clears each
     // for a file of its own, so that their members are freed in the heap they were made in, not
     // on the merge's thread, which every worker waits for.
     std::vector<std::vector<std::unique_ptr<CLocalCSKeeper>>> aEmptied(nWorkers);
-    std::mutex mutex;
-    std::condition_variable done;   // a slot is done (or the workers stop)
-    std::condition_variable merged; // the merge moved on: workers may take more files
+    // A slot is done (or the workers stop) and the merge moved on (workers may take more files)
+    // are told through the feed's own signal too, which a listing tells as files come.
+    std::condition_variable& done = feed.MergeWaits();
+    std::condition_variable& merged = feed.WorkersWait();
     std::size_t nNext = 0;          // the next file a worker takes
     std::size_t nMerged = 0;        // the files merged so far
     bool bStop = false;
@@ -359,23 +482,33 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         // thread hand theirs to.
         const Win::CReapHere reapHere;
         const Win::CGatherPosts gatherNotices;
-        Win::ReserveThreadHeap(aFiles.size() / nWorkers * kParsedBytesPerFile);
+        CHeapRoom parsedRoom(kParsedBytesPerFile, nWorkers);
         for (;;)
         {
             std::size_t i = 0;
+            std::size_t nKnown = 0;
+            const std::wstring* pPath = nullptr;
             std::unique_ptr<CLocalCSKeeper> pKeeper;
             {
                 std::unique_lock lock(mutex);
-                merged.wait(lock, [&] { return bStop || nNext >= aFiles.size() || nNext < nMerged + nLookAhead; });
-                if (bStop || nNext >= aFiles.size())
+                merged.wait(lock,
+                            [&]
+                            {
+                                return bStop || (nNext >= feed.Known() && feed.Complete()) ||
+                                       (nNext < feed.Known() && nNext < nMerged + nLookAhead);
+                            });
+                if (bStop || nNext >= feed.Known())
                     break;
                 i = nNext++;
+                pPath = &feed.At(i);
+                nKnown = feed.Known();
                 if (!aEmptied[nWorker].empty())
                 {
                     pKeeper = std::move(aEmptied[nWorker].back());
                     aEmptied[nWorker].pop_back();
                 }
             }
+            parsedRoom.For(nKnown);
             if (pKeeper)
                 pKeeper->Clear();
             else
@@ -385,19 +518,20 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             {
                 try
                 {
-                    bParsed = fnParse(aFiles[i], *pKeeper);
+                    bParsed = fnParse(*pPath, *pKeeper);
                 }
                 catch (const std::exception& e)
                 {
                     QM::Log::CMessageWriter(__FILE__, __LINE__,
-                                            "Cannot parse " + Win::ToUtf8(aFiles[i]) + ": " + e.what());
+                                            "Cannot parse " + Win::ToUtf8(*pPath) + ": " + e.what());
                 }
             }
             std::lock_guard lock(mutex);
-            aSlots[i].pKeeper = std::move(pKeeper);
-            aSlots[i].nWorker = nWorker;
-            aSlots[i].bParsed = bParsed;
-            aSlots[i].bDone = true;
+            SSlot& slot = Slot(i);
+            slot.pKeeper = std::move(pKeeper);
+            slot.nWorker = nWorker;
+            slot.bParsed = bParsed;
+            slot.bDone = true;
             if (i >= nAwaitedFrom && i < nAwaitedTo && nAwaitedLeft > 0 && --nAwaitedLeft == 0)
                 done.notify_all();
         }
@@ -408,24 +542,33 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     for (unsigned n = 0; n < nWorkers; ++n)
         aWorkers.emplace_back(Work, n);
 
-    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    for (std::size_t i = 0;; ++i)
     {
         std::unique_ptr<CLocalCSKeeper> pKeeper;
         bool bParsed = false;
+        const std::wstring* pPath = nullptr;
+        std::size_t nKnown = 0;
         {
             std::unique_lock lock(mutex);
-            if (!aSlots[i].bDone)
+            done.wait(lock, [&] { return i < feed.Known() || feed.Complete(); });
+            if (i >= feed.Known())
+                break;
+            if (!Slot(i).bDone)
             {
                 nAwaitedFrom = i;
-                nAwaitedTo = std::min(aFiles.size(), i + nMergeBatch);
+                nAwaitedTo = std::min(feed.Known(), i + nMergeBatch);
                 nAwaitedLeft = 0;
                 for (std::size_t j = nAwaitedFrom; j < nAwaitedTo; ++j)
-                    nAwaitedLeft += aSlots[j].bDone ? 0 : 1;
+                    nAwaitedLeft += Slot(j).bDone ? 0 : 1;
                 done.wait(lock, [&] { return nAwaitedLeft == 0; });
             }
-            pKeeper = std::move(aSlots[i].pKeeper);
-            bParsed = aSlots[i].bParsed;
+            SSlot& slot = Slot(i);
+            pKeeper = std::move(slot.pKeeper);
+            bParsed = slot.bParsed;
+            pPath = &feed.At(i);
+            nKnown = feed.Known();
         }
+        mergedRoom.For(nKnown);
         // Asked after the file, so that a stop during the last parse is not taken for a run
         // that ended whole.
         if (Stopped())
@@ -434,7 +577,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             break;
         }
         if (bParsed)
-            Merge(aFiles[i], *pKeeper);
+            Merge(*pPath, *pKeeper);
         std::lock_guard lock(mutex);
         aEmptied[aSlots[i].nWorker].push_back(std::move(pKeeper));
         nMerged = i + 1;
@@ -448,6 +591,14 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     for (std::thread& worker : aWorkers)
         worker.join();
     return outcome;
+}
+} // namespace
+
+SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
+                             const FParseFile& fnParse, const std::function<bool()>& fnStop)
+{
+    CFileFeed feed(aFiles);
+    return ParseFedFilesInto(target, feed, nWorkers, fnParse, fnStop);
 }
 
 std::vector<std::wstring> CollectFolderFiles(const std::wstring& sFolder,
@@ -467,6 +618,48 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
 {
     SFolderRunResult result;
     keeper.Clear();
+    if (run.sCacheFile.empty() && run.nWorkers > 1)
+    {
+        // Without a cache every file listed is parsed but those left out of the project's run,
+        // and nothing is recorded: the workers start on the first folder's files while the
+        // listing goes on beside them.
+        CFileFeed feed;
+        std::exception_ptr pListingError;
+        std::size_t nListed = 0;
+        std::jthread listing(
+            [&]
+            {
+                try
+                {
+                    Win::ReserveThreadHeap(kListingBytes);
+                    std::vector<std::wstring> aFiles;
+                    std::size_t nHanded = 0;
+                    Collect(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder, aFiles, nullptr,
+                            [&]
+                            {
+                                std::vector<std::wstring> aNew;
+                                for (; nHanded < aFiles.size(); ++nHanded)
+                                    if (!IsLeftOutOfProjectRun(aFiles[nHanded]))
+                                        aNew.push_back(aFiles[nHanded]);
+                                feed.Add(std::move(aNew));
+                            });
+                    nListed = aFiles.size();
+                }
+                catch (...)
+                {
+                    pListingError = std::current_exception();
+                }
+                feed.Finish();
+            });
+        const SParseOutcome outcome = ParseFedFilesInto(keeper, feed, run.nWorkers, fnParse, run.fnStop);
+        listing.join();
+        if (pListingError)
+            std::rethrow_exception(pListingError);
+        result.nFiles = nListed;
+        result.nParsed = outcome.nParsed;
+        result.bStopped = outcome.bStopped;
+        return result;
+    }
     // The listing's paths and stamps, and the sets made of them, come a few bytes at a time
     // (over WordPress 2,568 paths, 3 MiB).
     Win::ReserveThreadHeap(kListingBytes);

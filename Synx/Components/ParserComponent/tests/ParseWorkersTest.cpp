@@ -280,6 +280,97 @@ TEST_F(ParseWorkersTest, AFolderRunTakesItsCacheAndForgetsWhatChangedOrWent)
     EXPECT_EQ(Dump(*four.GetPhpTree()), Dump(*one.GetPhpTree()));
 }
 
+// Without a cache, several workers parse a folder's files while its listing goes on: over seeded
+// trees of folders (some ignored, some empty, files left out of the parse by name, files no one
+// wants) each run lists and parses what one worker does after the whole listing, merges the
+// files in the listing's order, and a stop part of the way ends the run without waiting for the
+// rest of the listing.
+TEST_F(ParseWorkersTest, AFolderRunWithoutACacheParsesTheListingAsItComesInTheListingsOrder)
+{
+    std::mt19937 random(2151);
+    for (int nRound = 0; nRound < 6; ++nRound)
+    {
+        const std::wstring sRoot = m_folder.W() + L"/tree" + std::to_wstring(nRound);
+        Win::CreateFolder(sRoot, true);
+        // The files a model walk finds in name order, as the run should merge them.
+        std::vector<std::wstring> aFolders = {sRoot};
+        std::set<std::wstring> wanted;
+        std::size_t nListed = 0;
+        const int nFolders = 2 + int(random() % 30);
+        for (int f = 0; f < nFolders; ++f)
+        {
+            const std::wstring sParent = aFolders[random() % aFolders.size()];
+            const std::wstring sFolder = sParent + L"/d" + std::to_wstring(random() % 1000);
+            if (sFolder.find(L"/.git") != std::wstring::npos)
+                continue;
+            const bool bIgnored = random() % 8 == 0;
+            const std::wstring sMade = bIgnored ? sParent + L"/.git" : sFolder;
+            Win::CreateFolder(sMade, true);
+            if (!bIgnored)
+                aFolders.push_back(sMade);
+            const int nFiles = int(random() % (random() % 4 == 0 ? 120 : 6));
+            for (int n = 0; n < nFiles; ++n)
+            {
+                static const wchar_t* const aKinds[] = {L".php", L".php", L".php", L".inc", L".js", L".css", L".txt"};
+                const std::wstring sKind = aKinds[random() % 7];
+                const std::wstring sName = L"f" + std::to_wstring(random() % 100000) + sKind;
+                const std::wstring sPath = sMade + L"/" + sName;
+                Win::WriteFileAtomic(sPath, "fn " + Win::ToUtf8(sName.substr(0, sName.find(L'.'))) + "\n");
+                if (bIgnored || sKind == L".txt")
+                    continue;
+                if (wanted.insert(sPath).second)
+                    ++nListed;
+            }
+        }
+        std::vector<std::wstring> aExpected;
+        for (const std::wstring& sPath : CollectFolderFiles(
+                 sRoot, [](const std::wstring& sPath) { return !sPath.ends_with(L".txt"); },
+                 [](const std::wstring& sName) { return sName == L".git"; }))
+            if (!sPath.ends_with(L".js") && !sPath.ends_with(L".css"))
+                aExpected.push_back(sPath);
+        ASSERT_EQ(CollectFolderFiles(
+                      sRoot, [](const std::wstring& sPath) { return !sPath.ends_with(L".txt"); },
+                      [](const std::wstring& sName) { return sName == L".git"; })
+                      .size(),
+                  nListed);
+
+        SFolderRun run;
+        run.sFolder = sRoot;
+        run.fnIsWanted = [](const std::wstring& sPath, const Win::SDirEntry& entry)
+        { return entry.bIsFile && !sPath.ends_with(L".txt"); };
+        run.fnIsIgnoredFolder = [](const std::wstring& sName) { return sName == L".git"; };
+        CLocalCSKeeper one;
+        const SFolderRunResult single = RunFolder(run, m_regions, Parse(), one);
+        EXPECT_EQ(single.nFiles, nListed);
+        EXPECT_EQ(single.nParsed, aExpected.size());
+        EXPECT_EQ(one.m_aFiles, aExpected);
+        for (const unsigned nWorkers : {2u, 3u, 8u})
+        {
+            run.nWorkers = nWorkers;
+            CLocalCSKeeper several;
+            m_nParses = 0;
+            const SFolderRunResult result = RunFolder(run, m_regions, Parse(), several);
+            EXPECT_EQ(result.nFiles, nListed) << nRound << ' ' << nWorkers;
+            EXPECT_EQ(result.nParsed, aExpected.size());
+            EXPECT_EQ(m_nParses, int(aExpected.size()));
+            EXPECT_FALSE(result.bStopped);
+            EXPECT_EQ(several.m_aFiles, aExpected);
+            EXPECT_EQ(Dump(*several.GetPhpTree()), Dump(*one.GetPhpTree()));
+        }
+        // A stop after a few parses: the run ends stopped with no more than what was merged.
+        std::atomic<int> nAsked{0};
+        const int nStopAt = int(random() % (aExpected.size() + 1));
+        run.fnStop = [&] { return ++nAsked > nStopAt; };
+        run.nWorkers = 4;
+        CLocalCSKeeper stopped;
+        const SFolderRunResult result = RunFolder(run, m_regions, Parse(), stopped);
+        EXPECT_LE(result.nParsed, aExpected.size());
+        EXPECT_EQ(stopped.m_aFiles.size(), result.nParsed);
+        EXPECT_TRUE(std::equal(stopped.m_aFiles.begin(), stopped.m_aFiles.end(), aExpected.begin()));
+        EXPECT_TRUE(result.bStopped || result.nParsed == aExpected.size());
+    }
+}
+
 // A file counts as unchanged when its size and modification time are those the cache recorded,
 // without being read; a file whose stamp moved is read and judged by its checksum. A file
 // changed within two seconds of its reading gets no stamp (a second change in the same tick of
