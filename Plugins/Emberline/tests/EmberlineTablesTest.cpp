@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory_resource>
 #include <random>
 #include <string>
@@ -97,7 +98,74 @@ TEST(EmberlineTables, FileEntriesComeBackAsSetAndAddedPairsJoinThem)
     // A whole pass's entry replaces what was there.
     table.SetFileEntry(sPath, {{L"z", {{L"q", L"Q"}}}});
     EXPECT_EQ(table.GetFileEntry(sPath), (TEMVariablesMap{{L"z", {{L"q", L"Q"}}}, {L"this", defaults}}));
-    EXPECT_EQ(table.GetFileCount(), aEntries.size());
+    // The empty entry holds no variable: it counts as none.
+    EXPECT_EQ(table.GetFileCount(), aEntries.size() - 1);
+}
+
+// Whole passes (some finding nothing), passes over a change (some adding nothing), resets of the
+// defaults and reads of files never parsed, in a seeded run against a plain map of the files'
+// variables: a pass that finds nothing drops what an earlier one found, one that adds nothing
+// keeps it, and every read gives the file's own pairs over the defaults.
+TEST(EmberlineTables, EntriesFollowPassesThatFindNothingOrSomethingSeed215)
+{
+    CEMObjectPropertiesTable table;
+    const TEMPropertyMap defaults = table.GetThis();
+    std::map<std::wstring, TEMVariablesMap> model;
+    std::mt19937 random(215);
+    const auto Path = [&](unsigned n) { return L"/site/application/controllers/C" + std::to_wstring(n) + L".php"; };
+    const auto Variables = [&]
+    {
+        TEMVariablesMap variables;
+        // Half of them empty, as most files of a site load nothing.
+        const unsigned nVariables = random() % 2 == 0 ? 0 : 1 + random() % 3;
+        for (unsigned v = 0; v < nVariables; ++v)
+        {
+            TEMPropertyMap& properties = variables[v == 0 ? L"this" : L"v" + std::to_wstring(random() % 4)];
+            for (unsigned p = random() % 3; p > 0; --p)
+                properties.emplace(L"p" + std::to_wstring(random() % 5), L"C" + std::to_wstring(random() % 9));
+        }
+        return variables;
+    };
+    std::size_t nEmptySets = 0, nDropped = 0;
+    for (int nStep = 0; nStep < 4000; ++nStep)
+    {
+        const std::wstring sPath = Path(random() % 40);
+        const unsigned nWhat = random() % 10;
+        if (nWhat < 5)
+        {
+            const TEMVariablesMap variables = Variables();
+            table.SetFileEntry(sPath, variables);
+            if (variables.empty())
+            {
+                ++nEmptySets;
+                nDropped += model.erase(sPath);
+            }
+            else
+                model[sPath] = variables;
+        }
+        else if (nWhat < 8)
+        {
+            const TEMVariablesMap variables = Variables();
+            table.AddToFileEntry(sPath, variables);
+            if (!variables.empty())
+                for (const auto& [sVariable, properties] : variables)
+                    model[sPath][sVariable].insert(properties.begin(), properties.end());
+        }
+        else if (nWhat == 8)
+            table.ResetToDefaults();
+        TEMVariablesMap expected = model.count(sPath) ? model[sPath] : TEMVariablesMap();
+        expected[L"this"].insert(defaults.begin(), defaults.end());
+        ASSERT_EQ(table.GetFileEntry(sPath), expected) << "step " << nStep;
+        ASSERT_EQ(table.GetFileCount(), model.size()) << "step " << nStep;
+    }
+    for (unsigned n = 0; n < 40; ++n)
+    {
+        TEMVariablesMap expected = model.count(Path(n)) ? model[Path(n)] : TEMVariablesMap();
+        expected[L"this"].insert(defaults.begin(), defaults.end());
+        EXPECT_EQ(table.GetFileEntry(Path(n)), expected) << n;
+    }
+    EXPECT_GT(nEmptySets, 500u);
+    EXPECT_GT(nDropped, 100u);
 }
 
 } // namespace

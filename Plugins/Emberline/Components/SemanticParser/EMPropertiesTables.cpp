@@ -272,6 +272,17 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
 
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
+    if (variables.empty())
+    {
+        // Most files of a project's run load nothing, and an empty entry reads as none: only
+        // an earlier pass's entry goes. (The key in the caller's heap: nothing of the pool's is
+        // touched for such a file, which a run's thousands each cost a few misses of the cache.)
+        const std::pmr::string sKey = PathKey(sPath);
+        std::lock_guard lock(m_lock);
+        if (const auto it = m_files.find(std::string_view(sKey)); it != m_files.end())
+            m_files.erase(it);
+        return;
+    }
     // (Packed in the table's pool, which only the lock's holder may use.)
     std::lock_guard lock(m_lock);
     FileEntryOf(m_files, sPath) = Packed(variables, m_files.get_allocator());
@@ -279,6 +290,9 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
 
 void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
 {
+    // (Nothing to add leaves the entry as it is, or none as none.)
+    if (variables.empty())
+        return;
     std::lock_guard lock(m_lock);
     EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath);
     TEMVariablesMap merged = VariablesOf(entry);

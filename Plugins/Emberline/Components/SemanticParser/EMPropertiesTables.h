@@ -95,7 +95,8 @@ public:
     void ResetToDefaults();
     // Adds the pairs to "this"; a property already there keeps its class.
     void MergeIntoThis(const TEMPropertyMap& properties);
-    // The file's entry becomes a copy of the map.
+    // The file's entry becomes a copy of the map. (An empty map leaves no entry: it reads as
+    // none does.)
     void SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
     // Adds the pairs to the file's entry; a property already there keeps its class.
     void AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
@@ -104,6 +105,7 @@ public:
     TEMVariablesMap GetFileEntry(const std::wstring& sPath) const;
     // A copy of the "this" entry.
     TEMPropertyMap GetThis() const;
+    // The files whose entry holds a variable.
     std::size_t GetFileCount() const;
 
 private:
