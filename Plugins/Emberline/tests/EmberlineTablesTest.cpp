@@ -3,8 +3,13 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPassText.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMTablePool.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <map>
 #include <memory_resource>
@@ -259,6 +264,80 @@ TEST(EmberlinePassText, TrimmedIsTheTrimOfTheLocale)
     for (const std::wstring& s : aCases)
         EXPECT_EQ(CEMPassText::Trimmed(s), QM::SyntaxParser::TrimmedView(s))
             << std::string(s.begin(), s.end());
+}
+
+} // namespace
+
+namespace
+{
+
+// Blocks of every size the pool keeps, larger ones and odd alignments, taken and given back in a
+// seeded run: each block holds its own bytes until it goes back (no two live blocks share a
+// byte), is aligned as asked, and a block given back is taken again for the next of its size
+// rather than more chunks made.
+TEST(EmberlineTablePool, LiveBlocksKeepTheirBytesAndFreedOnesAreTakenAgainSeed215)
+{
+    struct SBlock
+    {
+        std::byte* p;
+        std::size_t nBytes;
+        std::size_t nAlign;
+        unsigned char chFill;
+    };
+    EMTables::CTablePool pool;
+    std::vector<SBlock> aLive;
+    std::mt19937 random(215);
+    const auto Check = [&](const SBlock& block)
+    {
+        for (std::size_t i = 0; i < block.nBytes; ++i)
+            if (block.p[i] != static_cast<std::byte>(block.chFill))
+                return false;
+        return true;
+    };
+    std::size_t nLarge = 0;
+    for (int nStep = 0; nStep < 20000; ++nStep)
+    {
+        if (aLive.empty() || random() % 5 < 3)
+        {
+            const unsigned nWhat = random() % 20;
+            const std::size_t nBytes = nWhat == 0   ? 0
+                                       : nWhat == 1 ? EMTables::CTablePool::kLargest + 1 + random() % 3000
+                                       : nWhat == 2 ? EMTables::CTablePool::kLargest
+                                                    : 1 + random() % 200;
+            const std::size_t nAlign = random() % 10 == 0 ? 64 : std::size_t(1) << (random() % 5);
+            nLarge += nBytes > EMTables::CTablePool::kLargest || nAlign > EMTables::CTablePool::kGrain ? 1 : 0;
+            auto* p = static_cast<std::byte*>(pool.allocate(nBytes, nAlign));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % nAlign, 0u) << "step " << nStep;
+            const auto chFill = static_cast<unsigned char>(random());
+            std::memset(p, chFill, nBytes);
+            aLive.push_back({p, nBytes, nAlign, chFill});
+        }
+        else
+        {
+            const std::size_t i = random() % aLive.size();
+            ASSERT_TRUE(Check(aLive[i])) << "step " << nStep;
+            pool.deallocate(aLive[i].p, aLive[i].nBytes, aLive[i].nAlign);
+            aLive[i] = aLive.back();
+            aLive.pop_back();
+        }
+    }
+    for (const SBlock& block : aLive)
+        EXPECT_TRUE(Check(block));
+    // No two live blocks overlap.
+    std::sort(aLive.begin(), aLive.end(), [](const SBlock& a, const SBlock& b) { return a.p < b.p; });
+    for (std::size_t i = 1; i < aLive.size(); ++i)
+        EXPECT_LE(aLive[i - 1].p + std::max<std::size_t>(aLive[i - 1].nBytes, 1), aLive[i].p) << i;
+    EXPECT_GT(nLarge, 500u);
+    // Freed blocks are taken again: a second round of the same sizes makes no chunk more.
+    for (const SBlock& block : aLive)
+        pool.deallocate(block.p, block.nBytes, block.nAlign);
+    const std::size_t nChunkBytes = pool.GetChunkBytes();
+    std::vector<std::pair<void*, std::size_t>> aAgain;
+    for (const SBlock& block : aLive)
+        aAgain.emplace_back(pool.allocate(block.nBytes, block.nAlign), block.nBytes);
+    EXPECT_EQ(pool.GetChunkBytes(), nChunkBytes);
+    for (std::size_t i = 0; i < aAgain.size(); ++i)
+        pool.deallocate(aAgain[i].first, aAgain[i].second, aLive[i].nAlign);
 }
 
 } // namespace

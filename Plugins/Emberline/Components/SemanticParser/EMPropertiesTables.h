@@ -10,6 +10,7 @@
 // held, except that a caller of WithProperties runs its function under the class table's lock.
 
 #include "Lib/pluginkit/PackedTexts.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMTablePool.h"
 
 #include <functional>
 #include <map>
@@ -75,7 +76,7 @@ public:
 private:
     mutable std::recursive_mutex m_lock;
     // (Before the entries: it goes after them.)
-    std::pmr::unsynchronized_pool_resource m_pool;
+    EMTables::CTablePool m_pool;
     // Hashed: a project's run adds to it for every class that loads a library (thousands), and
     // the order is only the copy's.
     // Each class's properties in one string (AddFirstProperty in the source).
@@ -110,7 +111,7 @@ public:
 
 private:
     mutable std::recursive_mutex m_lock;
-    std::pmr::unsynchronized_pool_resource m_pool;
+    EMTables::CTablePool m_pool;
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long
     // beginnings. Each entry in one string (Packed in the source).
     EMTables::TByPath<EMTables::TPackedEntry> m_files{&m_pool};
