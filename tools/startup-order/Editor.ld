@@ -763,6 +763,7 @@ SECTIONS
     *(.text._ZNK5boost6detail12shared_count6uniqueEv.isra.0)
     *(.text._ZNK5boost6detail12shared_count9use_countEv.isra.0)
     *(.text._ZNK5boost8signals210connection10disconnectEv)
+    *(.text._ZNK5boost8signals26detail11auto_bufferINS_10shared_ptrIvEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS4_EE8is_validEv)
     *(.text._ZNK5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE8is_validEv)
     *(.text._ZNK5boost8signals26detail11signal_implIFvN4treeIN2QM6Editor13SBookTreeDataEE8iteratorEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS9_EENSE_IFvRKNS0_10connectionES8_EEENS0_5mutexEE26nolock_cleanup_connectionsERNS1_23garbage_collecting_lockISL_EEbj)
     *(.text._ZNK5boost8signals26detail11signal_implIFvN4treeIN2QM6Editor13SBookTreeDataEE8iteratorEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS9_EENSE_IFvRKNS0_10connectionES8_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISL_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS9_SF_EESL_EEEEEj)
@@ -1072,9 +1073,6 @@ SECTIONS
     *(.text.get_available_features.constprop.0)
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.set_cpu_feature.constprop.0)
-    *(.text.unlikely._ZN2QM6Editor12HasTwoGroupsEPNS_3SDK12IApplicationE)
-    *(.text.unlikely._ZN2QM6Editor16ActiveEditViewOfEPNS0_7IEditorE)
-    *(.text.unlikely._ZNK2QM6Editor11CFileMapBar14ActiveEditViewEv)
   }
 }
 INSERT BEFORE .text;

@@ -1444,6 +1444,7 @@ SECTIONS
     *(.text._ZNK5boost6detail12shared_count6uniqueEv.isra.0)
     *(.text._ZNK5boost6detail12shared_count9use_countEv.isra.0)
     *(.text._ZNK5boost8signals210connection10disconnectEv)
+    *(.text._ZNK5boost8signals26detail11auto_bufferINS_10shared_ptrIvEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS4_EE8is_validEv)
     *(.text._ZNK5boost8signals26detail11auto_bufferINS_7variantINS_10shared_ptrIvEEJNS1_23foreign_void_shared_ptrEEEENS1_15store_n_objectsILj10EEENS1_19default_grow_policyESaIS7_EE8is_validEv)
     *(.text._ZNK5boost8signals26detail11signal_implIFiRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEEN2QM12SyntaxParser14SLargestAnswerEiSt4lessIiENS_8functionISB_EENSH_IFiRKNS0_10connectionESA_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISO_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotISB_SI_EESO_EEEEEj)
     *(.text._ZNK5boost8signals26detail11signal_implIFiRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEEN2QM3SDK6Detail9MaxResultEiSt4lessIiENS_8functionISB_EENSI_IFiRKNS0_10connectionESA_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISP_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotISB_SJ_EESP_EEEEEj)
@@ -1675,6 +1676,7 @@ SECTIONS
     *(.text._ZNSt15recursive_mutex4lockEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE10_M_releaseEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_add_ref_copyEv)
+    *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_add_refEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE15_M_weak_releaseEv)
     *(.text._ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE24_M_release_last_use_coldEv)
     *(.text._ZNSt16allocator_traitsISaIPNSt8__detail15_Hash_node_baseEEE8allocateERS3_m.isra.0)
@@ -2064,7 +2066,6 @@ SECTIONS
     *(.text.get_available_features.constprop.0)
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.set_cpu_feature.constprop.0)
-    *(.text.unlikely._ZN2QM12SyntaxParser19CCommentCommandBaseC2EPNS_3SDK12IApplicationERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEic)
   }
 }
 INSERT BEFORE .text;

@@ -2691,8 +2691,6 @@ SECTIONS
     *(.text.has_cpu_feature.part.0.constprop.0)
     *(.text.main)
     *(.text.set_cpu_feature.constprop.0)
-    *(.text.unlikely._ZN12CSaveCommand8UpdateUIEPN3Win6CCmdUIE)
-    *(.text.unlikely._ZN16CQMBCGPStatusBar15UpdateViewPanesEv)
   }
 }
 INSERT BEFORE .text;
