@@ -1,5 +1,6 @@
 // The object table's entries by path: every file keeps its own, whatever characters its path
 // holds (the table keeps its keys in bytes); the parsers' records of a pass and their trim.
+#include "Plugins/Emberline/Components/SemanticParser/EMFlatMap.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPassRecords.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPassText.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory_resource>
 #include <random>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -338,6 +340,120 @@ TEST(EmberlineTablePool, LiveBlocksKeepTheirBytesAndFreedOnesAreTakenAgainSeed21
     EXPECT_EQ(pool.GetChunkBytes(), nChunkBytes);
     for (std::size_t i = 0; i < aAgain.size(); ++i)
         pool.deallocate(aAgain[i].first, aAgain[i].second, aLive[i].nAlign);
+}
+
+} // namespace
+
+namespace
+{
+
+// Hashes that spread keys well, and one that gives a handful of values (long runs of taken slots
+// that go round the table's end, where an erase must move the later ones back).
+struct SSpreadHash
+{
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+};
+struct SFewHash
+{
+    std::size_t operator()(std::wstring_view s) const { return s.empty() ? 7 : (s.back() % 5) * 0x9E3779B1u; }
+};
+
+// Makes, finds, erases and clears in a seeded run against the standard map: every key finds the
+// value it was given (and only keys there are found), values stay where they are while others are
+// added, and the entries listed are the model's.
+template <class THash> void RunAgainstModel(unsigned nSeed)
+{
+    std::pmr::unsynchronized_pool_resource pool;
+    EMTables::CFlatMap<std::pmr::wstring, int, THash> map(&pool);
+    std::unordered_map<std::wstring, int> model;
+    std::mt19937 random(nSeed);
+    std::size_t nErased = 0, nMade = 0;
+    for (int nStep = 0; nStep < 30000; ++nStep)
+    {
+        // Keys from a set of a few hundred, so that makes meet keys already there and erases
+        // meet keys that are.
+        const std::wstring sKey = L"k" + std::to_wstring(random() % 300) + std::wstring(random() % 3, L'x');
+        const unsigned nWhat = random() % 100;
+        if (nWhat < 50)
+        {
+            bool bMade = false;
+            int& nValue = map.try_emplace(std::wstring_view(sKey),
+                                          [&]
+                                          {
+                                              bMade = true;
+                                              return std::pmr::wstring(sKey, &pool);
+                                          });
+            ASSERT_EQ(bMade, model.count(sKey) == 0) << "step " << nStep;
+            nMade += bMade ? 1 : 0;
+            if (bMade)
+            {
+                ASSERT_EQ(nValue, 0) << "step " << nStep;
+                nValue = nStep;
+                model[sKey] = nStep;
+            }
+            else
+                ASSERT_EQ(nValue, model[sKey]) << "step " << nStep;
+        }
+        else if (nWhat < 85)
+        {
+            const bool bThere = model.erase(sKey) != 0;
+            ASSERT_EQ(map.erase(std::wstring_view(sKey)), bThere) << "step " << nStep;
+            nErased += bThere ? 1 : 0;
+        }
+        else if (nWhat == 85 && random() % 20 == 0)
+        {
+            map.clear();
+            model.clear();
+        }
+        else
+        {
+            const int* pValue = map.find(std::wstring_view(sKey));
+            const auto it = model.find(sKey);
+            ASSERT_EQ(pValue != nullptr, it != model.end()) << "step " << nStep;
+            if (pValue)
+            {
+                ASSERT_EQ(*pValue, it->second) << "step " << nStep;
+            }
+        }
+        ASSERT_EQ(map.size(), model.size()) << "step " << nStep;
+        if (nStep % 1000 == 0)
+        {
+            std::unordered_map<std::wstring, int> listed;
+            for (const auto& [sListedKey, nValue] : map)
+                listed.emplace(std::wstring(sListedKey), nValue);
+            ASSERT_EQ(listed, model) << "step " << nStep;
+        }
+    }
+    EXPECT_GT(nMade, 5000u);
+    EXPECT_GT(nErased, 3000u);
+}
+
+TEST(EmberlineFlatMap, EntriesFollowTheStandardMapThroughMakesFindsErasesAndClearsSeed215)
+{
+    RunAgainstModel<SSpreadHash>(215);
+    RunAgainstModel<SFewHash>(216);
+}
+
+// A value keeps its place while thousands of others are added (the tables hand out references
+// to entries they make).
+TEST(EmberlineFlatMap, AValueStaysWhereItIsWhileOthersAreAdded)
+{
+    std::pmr::unsynchronized_pool_resource pool;
+    EMTables::CFlatMap<std::pmr::wstring, std::pmr::wstring, SSpreadHash> map(&pool);
+    std::pmr::wstring& sFirst =
+        map.try_emplace(std::wstring_view(L"first"), [&] { return std::pmr::wstring(L"first", &pool); });
+    sFirst = L"a value longer than any small-string room";
+    const std::pmr::wstring* pFirst = &sFirst;
+    for (int n = 0; n < 5000; ++n)
+    {
+        const std::wstring sKey = L"key" + std::to_wstring(n);
+        map.try_emplace(std::wstring_view(sKey), [&] { return std::pmr::wstring(sKey, &pool); }) = sKey;
+    }
+    EXPECT_EQ(map.find(std::wstring_view(L"first")), pFirst);
+    EXPECT_EQ(std::wstring(*pFirst), L"a value longer than any small-string room");
+    EXPECT_EQ(map.size(), 5001u);
+    for (int n = 0; n < 5000; n += 499)
+        EXPECT_EQ(std::wstring(*map.find(std::wstring_view(L"key" + std::to_wstring(n)))), L"key" + std::to_wstring(n));
 }
 
 } // namespace

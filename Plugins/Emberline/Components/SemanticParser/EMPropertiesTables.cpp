@@ -50,14 +50,11 @@ const std::pair<const wchar_t*, const wchar_t*> kThisDefaults[] = {
     {L"dbforge", L"DB_forge"},
 };
 
-// The entry of key in table (hashed or ordered), made empty when there is none. The key is made
-// in the table's pool first and handed over (or dropped when it is there): one look for it,
-// where a look and then an insertion walk a hashed table's bucket twice (a project's run adds
-// thousands of files and classes, each look a few misses of the cache).
-template <class TKey = std::wstring_view, class TTable>
-typename TTable::mapped_type& EntryOf(TTable& table, std::type_identity_t<TKey> sKey)
+// The entry of the class in the table, made empty (its key made in the table's pool) when there
+// is none.
+EMTables::TPackedEntry& EntryOf(EMTables::THashed<EMTables::TPackedEntry>& table, std::wstring_view sKey)
 {
-    return table.try_emplace(typename TTable::key_type(sKey, table.get_allocator())).first->second;
+    return table.try_emplace(sKey, [&] { return EMTables::TString(sKey, table.get_allocator()); });
 }
 
 // The path as the object table keys it: each character in the bytes UTF-8 gives it, any value
@@ -165,7 +162,9 @@ TEMVariablesMap VariablesOf(const EMTables::TPackedEntry& entry)
 // The file's entry, made empty when there is none.
 EMTables::TPackedEntry& FileEntryOf(EMTables::TByPath<EMTables::TPackedEntry>& files, std::wstring_view sPath)
 {
-    return files.try_emplace(PathKey(sPath, files.get_allocator())).first->second;
+    // (Made in the table's pool and handed over, or given back to it when the file is there.)
+    std::pmr::string sKey = PathKey(sPath, files.get_allocator());
+    return files.try_emplace(std::string_view(sKey), [&] { return std::move(sKey); });
 }
 
 // A class's properties as texts in one string, each property's name before its class, in the
@@ -225,16 +224,16 @@ void CEMClassPropertiesTable::AddProperty(std::wstring_view sClass, std::wstring
 TEMPropertyMap CEMClassPropertiesTable::GetProperties(const std::wstring& sClass) const
 {
     std::lock_guard lock(m_lock);
-    const auto it = m_classes.find(std::wstring_view(sClass));
-    return it == m_classes.end() ? m_fallback : PropertiesOf(it->second);
+    const EMTables::TPackedEntry* pFound = m_classes.find(std::wstring_view(sClass));
+    return pFound ? PropertiesOf(*pFound) : m_fallback;
 }
 
 void CEMClassPropertiesTable::WithProperties(const std::wstring& sClass,
                                              const std::function<void(const TEMPropertyMap&)>& fn) const
 {
     std::lock_guard lock(m_lock);
-    const auto it = m_classes.find(std::wstring_view(sClass));
-    fn(it == m_classes.end() ? m_fallback : PropertiesOf(it->second));
+    const EMTables::TPackedEntry* pFound = m_classes.find(std::wstring_view(sClass));
+    fn(pFound ? PropertiesOf(*pFound) : m_fallback);
 }
 
 std::map<std::wstring, TEMPropertyMap> CEMClassPropertiesTable::GetClasses() const
@@ -279,8 +278,7 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
         // touched for such a file, which a run's thousands each cost a few misses of the cache.)
         const std::pmr::string sKey = PathKey(sPath);
         std::lock_guard lock(m_lock);
-        if (const auto it = m_files.find(std::string_view(sKey)); it != m_files.end())
-            m_files.erase(it);
+        m_files.erase(std::string_view(sKey));
         return;
     }
     // (Packed in the table's pool, which only the lock's holder may use.)
@@ -307,8 +305,8 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
     TEMPropertyMap defaults;
     {
         std::lock_guard lock(m_lock);
-        if (const auto it = m_files.find(std::string_view(PathKey(sPath))); it != m_files.end())
-            result = VariablesOf(it->second);
+        if (const EMTables::TPackedEntry* pFound = m_files.find(std::string_view(PathKey(sPath))))
+            result = VariablesOf(*pFound);
         if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
             defaults = it->second;
     }

@@ -10,6 +10,7 @@
 // held, except that a caller of WithProperties runs its function under the class table's lock.
 
 #include "Lib/pluginkit/PackedTexts.h"
+#include "Plugins/Emberline/Components/SemanticParser/EMFlatMap.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMTablePool.h"
 
 #include <functional>
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // property name -> class name, in ordinary case-sensitive order.
 using TEMPropertyMap = std::map<std::wstring, std::wstring>;
@@ -39,9 +39,7 @@ struct SHash
     using is_transparent = void;
     std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
 };
-template <class TValue>
-using THashed = std::unordered_map<TString, TValue, SHash, std::equal_to<>,
-                                   std::pmr::polymorphic_allocator<std::pair<const TString, TValue>>>;
+template <class TValue> using THashed = CFlatMap<TString, TValue, SHash>;
 // Keyed by a file's path in bytes (PathKey in the source): a project's run keeps a key for each
 // of its thousands of files, paths that share long beginnings, a quarter of the room as bytes.
 struct SBytesHash
@@ -49,9 +47,7 @@ struct SBytesHash
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-template <class TValue>
-using TByPath = std::unordered_map<std::pmr::string, TValue, SBytesHash, std::equal_to<>,
-                                   std::pmr::polymorphic_allocator<std::pair<const std::pmr::string, TValue>>>;
+template <class TValue> using TByPath = CFlatMap<std::pmr::string, TValue, SBytesHash>;
 } // namespace EMTables
 
 class CEMClassPropertiesTable
