@@ -687,6 +687,105 @@ TEST_F(VellumBlocks, AFileOfThousandsOfCallsKeepsEveryCallWithItsArguments)
     EXPECT_EQ(nWrong, 0);
 }
 
+// Templates of blocks whose statements are drawn at random (seeded) from the constructs the parser
+// records, each on a line of its own, against the items the drawing says each block holds in
+// order: function calls and includes among strings, member chains and method calls, a call left
+// unfinished at "?>" that leaves nothing, a call the file ends in that keeps what it read.
+TEST_F(VellumBlocks, RandomTemplatesGiveEveryItemInItsPlaceAmongTheOthersSeed185)
+{
+    std::mt19937 random(185);
+    const auto Pick = [&](int nLast) { return std::uniform_int_distribution<int>(0, nLast)(random); };
+    for (int nRound = 0; nRound < 24; ++nRound)
+    {
+        std::string sText;
+        int nLine = 0;
+        const auto AddLine = [&](const std::string& sLine)
+        {
+            sText += sLine + "\n";
+            ++nLine;
+        };
+        std::vector<std::vector<std::string>> aExpected;
+        const int nBlocks = 1 + Pick(3);
+        for (int nBlock = 0; nBlock < nBlocks; ++nBlock)
+        {
+            AddLine("<p>" + std::to_string(nBlock) + "</p>");
+            AddLine("<?php");
+            std::vector<std::string>& aItems = aExpected.emplace_back();
+            const bool bLastBlock = nBlock + 1 == nBlocks;
+            const int nStatements = Pick(10);
+            for (int i = 0; i < nStatements; ++i)
+            {
+                const std::string n = std::to_string(nRound * 100 + nBlock * 20 + i);
+                const std::string y = std::to_string(nLine);
+                switch (Pick(5))
+                {
+                case 0:
+                {
+                    const std::string sName = "f" + n;
+                    const std::string sCall = sName + "('a" + n + "', [1, g(2)], " + n + ")";
+                    AddLine(sCall + ";");
+                    aItems.push_back(sName + "('a" + n + "'|[1, g(2)]|" + n + ")@(0," + y + ")-(" +
+                                     std::to_string(sCall.size()) + "," + y + ") args (" +
+                                     std::to_string(sName.size() + 1) + "," + y + ")");
+                    break;
+                }
+                case 1:
+                    AddLine("echo 'text" + n + "';");
+                    aItems.push_back("'text" + n + "'");
+                    break;
+                case 2:
+                    AddLine("echo $this->m" + n + ";");
+                    aItems.push_back("$this->m" + n + "@(12," + y + ")");
+                    break;
+                case 3:
+                    AddLine("echo $this->t" + n + "('x" + n + "');");
+                    aItems.push_back("this.t" + n + "('x" + n + "')@(" + std::to_string(14 + n.size()) + "," + y + ")");
+                    break;
+                case 4:
+                    AddLine("include 'inc" + n + ".php';");
+                    aItems.push_back("include(inc" + n + ".php)@(0," + y + ")-(7," + y + ") args (0,0)");
+                    break;
+                default:
+                    AddLine("$v" + n + " = " + n + ";");
+                    break;
+                }
+            }
+            if (bLastBlock && Pick(1) == 0)
+            {
+                // The file ends inside a call.
+                const std::string sName = "k" + std::to_string(nRound);
+                AddLine(sName + "('z',");
+                aItems.push_back(sName + "('z')@(0," + std::to_string(nLine - 1) + ")-(" + std::to_string(sName.size()) + "," +
+                                 std::to_string(nLine - 1) + ") args (" + std::to_string(sName.size() + 1) + "," +
+                                 std::to_string(nLine - 1) + ")");
+                continue;
+            }
+            if (Pick(2) == 0)
+                AddLine("h" + std::to_string(nRound) + "('q', ");
+            AddLine("?>");
+        }
+        const CTemplateView view(m_site, "templates/a/r" + std::to_string(nRound) + ".php", sText);
+        std::vector<std::vector<std::string>> aFound;
+        for (const Vellum::SPhpBlock& block : view.Blocks())
+        {
+            std::vector<std::string>& aItems = aFound.emplace_back();
+            for (const Vellum::SPhpBlockItem& item : block.m_items)
+            {
+                if (item.m_kind != Vellum::SPhpBlockItem::FunctionCall)
+                {
+                    // (Its own description, without the block's range.)
+                    const std::string sBlock = Describe(Vellum::SPhpBlock{{}, {}, 0, 0, {item}});
+                    aItems.push_back(sBlock.substr(sBlock.find(' ') + 1));
+                    continue;
+                }
+                aItems.push_back(Narrow(std::wstring(item.CallName())) + "(" + Join(item.CallArgs(), "|") + ")@" +
+                                 Point(item.m_callStart) + "-" + Point(item.m_callEnd) + " args " + Point(item.m_callArgsStart));
+            }
+        }
+        EXPECT_EQ(aFound, aExpected) << sText;
+    }
+}
+
 // An image path that names a file in a folder up from the template's becomes a block of its own
 // with the file's address, replacing PHP code inside the value; a path that names no file changes
 // nothing; the right-to-left style sheet gives its own block.
@@ -702,6 +801,20 @@ TEST_F(VellumBlocks, ImagePathsAndTheRightToLeftStyleSheet)
         "(10,0)-(25,0) tag silent '" + sRoot + "templates/a/images/logo.png'",
         "(10,1)-(27,1) tag silent '" + sRoot + "images/banner.png'",
         "(12,3)-(32,3) tag '_BLOCK_RTL_STYLE'",
+    };
+    EXPECT_EQ(Describe(view.Blocks()), aExpected);
+}
+
+// PHP code inside an image path's value is shown as the file: its block goes, and the calls in it
+// with it, rather than joining the block that takes its place.
+TEST_F(VellumBlocks, TheCodeInsideAnImagePathGoesWithItsCalls)
+{
+    const CTemplateView view(m_site, "templates/a/inside.php",
+                             "<img src=\"<?php echo f(1); g(); ?>images/logo.png\" />\n<?php h(2); ?>\n");
+    const std::string sRoot = "file://" + m_site.File("");
+    const std::vector<std::string> aExpected = {
+        "(10,0)-(49,0) tag '" + sRoot + "templates/a/images/logo.png'",
+        "(0,1)-(14,1) h(2)@(5,1)-(10,1)",
     };
     EXPECT_EQ(Describe(view.Blocks()), aExpected);
 }

@@ -45,8 +45,9 @@ struct SJDocStatement
 };
 
 // A call's name and arguments (a template makes tens of thousands of calls of one or two
-// arguments each) as a stretch of a string that every call of the pass shares: one block of the
-// heap for all of them instead of one for the name, one for the list and one for each argument.
+// arguments each) as a stretch of a string that the calls' items share: a few blocks of the heap
+// for all the calls of a read of the blocks store instead of one for the name, one for the list
+// and one for each argument.
 using CCallTexts = QM::PluginKit::CSharedPackedTexts<std::wstring>;
 
 // One recognised construct of a PHP block; the fields a kind does not use stay empty.

@@ -45,9 +45,6 @@ constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::Cal
 constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
 constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
 
-// A block's items grow four times over up to this room (AddItem).
-constexpr std::size_t kItemsGrowingFourfold = 4096;
-
 } // namespace
 
 CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
@@ -138,16 +135,36 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
     return eRole == R::MarkupTag || eRole == R::AttributePart || m_kinds.IsPhpCode(pRegion);
 }
 
+[[gnu::always_inline]] inline void CVellumThemePhpParser::BeginCallTexts()
+{
+    m_pass.sCallTexts.resize(m_pass.nCallTexts);
+}
+
+[[gnu::always_inline]] inline void CVellumThemePhpParser::AddCallText(std::wstring_view sText)
+{
+    // (A wide character holds any length a text of the editor has.)
+    std::wstring& sTexts = m_pass.sCallTexts;
+    sTexts += static_cast<wchar_t>(sText.size());
+    sTexts += sText;
+}
+
 // (In line: every function call ends here.)
 [[gnu::always_inline]] inline void CVellumThemePhpParser::TakeCall()
 {
     SPass& p = m_pass;
-    if (p.call.empty())
+    const std::size_t nSize = p.sCallTexts.size();
+    SPhpBlocksFound::SCall* pCall = Call();
+    p.nCall = SIZE_MAX;
+    if (nSize == p.nCallTexts)
         return;
-    if (SPhpBlockItem* pItem = Item(); pItem && pItem->m_kind == SPhpBlockItem::FunctionCall)
-        pItem->m_call = p.call.Take();
+    if (pCall)
+    {
+        pCall->nTexts = static_cast<std::uint32_t>(p.nCallTexts);
+        pCall->nTextsSize = static_cast<std::uint32_t>(nSize - p.nCallTexts);
+        p.nCallTexts = nSize;
+    }
     else
-        p.call.Drop();
+        p.sCallTexts.resize(p.nCallTexts);
 }
 
 void CVellumThemePhpParser::OnParseDone()
@@ -158,38 +175,58 @@ void CVellumThemePhpParser::OnParseDone()
     if (m_pass.eState == FunctionArgs || m_pass.eState == IncludeArg)
         TakeCall();
     if (m_pKeeper)
-        m_pKeeper->SetBlocks(Path(), std::exchange(m_pass.aBlocks, {}), this);
+    {
+        SPhpBlocksFound found;
+        found.aBlocks = std::exchange(m_pass.aBlocks, {});
+        found.aCalls = std::exchange(m_pass.aCalls, {});
+        // (What follows the last call taken is the texts of one not kept.)
+        m_pass.sCallTexts.resize(m_pass.nCallTexts);
+        found.sTexts = std::exchange(m_pass.sCallTexts, {});
+        m_pKeeper->SetBlocks(Path(), std::move(found), this);
+    }
     m_pass = SPass();
 }
 
-// (In line: every call of a template adds an item; a full list grows out of line.)
-[[gnu::always_inline]] inline SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
+SPhpBlockItem* CVellumThemePhpParser::AddItem(int nKind)
 {
     SPhpBlock* pBlock = Block();
     if (!pBlock)
         return nullptr;
-    std::vector<SPhpBlockItem>& aItems = pBlock->m_items;
-    if (aItems.size() == aItems.capacity()) [[unlikely]]
-        GrowItems(aItems);
-    SPhpBlockItem& item = aItems.emplace_back();
+    SPhpBlockItem& item = pBlock->m_items.emplace_back();
     item.m_kind = nKind;
     return &item;
-}
-
-void CVellumThemePhpParser::GrowItems(std::vector<SPhpBlockItem>& aItems)
-{
-    // A full list grows four times over, not two: a PHP file's one block of hundreds of calls
-    // then moves each item once in three times rather than about once (an item's move is some
-    // hundred instructions), for room a quarter full at worst. Past some thousands of items (a
-    // very large file's) it doubles again.
-    const std::size_t nRoom = aItems.capacity();
-    aItems.reserve(nRoom == 0 ? 1 : nRoom < kItemsGrowingFourfold ? nRoom * 4 : nRoom * 2);
 }
 
 void CVellumThemePhpParser::RemoveItem()
 {
     if (SPhpBlock* pBlock = Block(); pBlock && !pBlock->m_items.empty())
         pBlock->m_items.pop_back();
+}
+
+// (In line: every call of a template adds one.)
+[[gnu::always_inline]] inline void CVellumThemePhpParser::AddCall(const SStateRegion& region)
+{
+    SPass& p = m_pass;
+    p.nCall = SIZE_MAX;
+    SPhpBlock* pBlock = Block();
+    if (!pBlock)
+        return;
+    SPhpBlocksFound::SCall& call = p.aCalls.emplace_back();
+    call.nBlock = static_cast<std::uint32_t>(p.aBlocks.size() - 1);
+    call.nBefore = static_cast<std::uint32_t>(pBlock->m_items.size());
+    call.m_callStart = region.m_ptStart;
+    call.m_callEnd = region.m_ptEnd;
+    p.nCall = p.aCalls.size() - 1;
+}
+
+void CVellumThemePhpParser::RemoveCall()
+{
+    // (The call being read is the last one added.)
+    if (Call())
+    {
+        m_pass.aCalls.pop_back();
+        m_pass.nCall = SIZE_MAX;
+    }
 }
 
 void CVellumThemePhpParser::Rehandle(const SStateRegion& region)
@@ -233,13 +270,13 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
     case IncludeArg:
         if (pKind == k.pPhpEnd && Block())
         {
-            RemoveItem();
+            RemoveCall();
             Rehandle(region);
         }
         else if (pKind == k.pSemicolon)
         {
             if (!p.sClass.empty())
-                p.call.push_back(p.sClass);
+                AddCallText(p.sClass);
             TakeCall();
             p.sClass.clear();
             p.eState = Idle;
@@ -386,15 +423,14 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
     const std::wstring_view sArgument = QM::Base::TrimSpacesView(View(p.ptArgument, to));
     if (sArgument.empty())
         return;
-    SPhpBlockItem* pItem = Item();
-    if (!pItem)
-        return;
     if (!bMethod)
     {
-        p.call.push_back(sArgument);
+        if (Call())
+            AddCallText(sArgument);
         return;
     }
-    AddMethodArgument(*pItem, sArgument);
+    if (SPhpBlockItem* pItem = Item())
+        AddMethodArgument(*pItem, sArgument);
 }
 
 void CVellumThemePhpParser::AddMethodArgument(SPhpBlockItem& item, std::wstring_view sArgument)
@@ -410,7 +446,7 @@ bool CVellumThemePhpParser::OnUnfinishedCall(const SStateRegion& region, bool bM
 {
     // An unfinished function call goes; a method call stays with what it read.
     if (!bMethod)
-        RemoveItem();
+        RemoveCall();
     Rehandle(region);
     return false;
 }
@@ -427,8 +463,8 @@ bool CVellumThemePhpParser::OnCallClosed(const SStateRegion& region, bool bMetho
     FinishArgument(BeforeLast(region), bMethod);
     if (!bMethod)
     {
-        if (SPhpBlockItem* pItem = Item())
-            pItem->m_callEnd = region.m_ptEnd;
+        if (SPhpBlocksFound::SCall* pCall = Call())
+            pCall->m_callEnd = region.m_ptEnd;
         TakeCall();
     }
     m_pass.eState = Idle;
@@ -448,8 +484,13 @@ bool CVellumThemePhpParser::OnBracketAsked(const SStateRegion& region, bool bMet
         if (IsOpening(ch) && ++p.nDepth == 1 && ch == L'(')
         {
             p.ptArgument = region.m_ptEnd;
-            if (SPhpBlockItem* pItem = Item())
-                (bMethod ? pItem->m_methodArgsStart : pItem->m_callArgsStart) = region.m_ptEnd;
+            if (!bMethod)
+            {
+                if (SPhpBlocksFound::SCall* pCall = Call())
+                    pCall->m_callArgsStart = region.m_ptEnd;
+            }
+            else if (SPhpBlockItem* pItem = Item())
+                pItem->m_methodArgsStart = region.m_ptEnd;
         }
         return false;
     }
@@ -485,13 +526,9 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     if (pKind == k.pCall || pKind == k.pInclude)
     {
         // (The name first: the arguments follow it.)
-        p.call.Begin();
-        p.call.push_back(TrimmedView(region));
-        if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::FunctionCall))
-        {
-            pItem->m_callStart = region.m_ptStart;
-            pItem->m_callEnd = region.m_ptEnd;
-        }
+        BeginCallTexts();
+        AddCallText(TrimmedView(region));
+        AddCall(region);
         p.nDepth = 0;
         p.sClass.clear();
         p.ptArgument = region.m_ptEnd;
@@ -596,6 +633,8 @@ void CVellumThemePhpParser::ConvertPath(const SStateRegion& region)
     // PHP code inside the value is shown as the file.
     while (!p.aBlocks.empty() && !(p.aBlocks.back().m_start < p.ptValueStart) && p.aBlocks.back().m_end < region.m_ptEnd)
         p.aBlocks.pop_back();
+    while (!p.aCalls.empty() && p.aCalls.back().nBlock >= p.aBlocks.size())
+        p.aCalls.pop_back();
     p.nFirstLoud = std::min(p.nFirstLoud, p.aBlocks.size());
     SPhpBlock block;
     block.m_start = p.ptValueStart;

@@ -10,7 +10,9 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
+#include "Plugins/Vellum/Components/Theme/VellumTemplateKeepers.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -125,12 +127,26 @@ private:
         SPhpBlock* pBlock = Block();
         return pBlock && !pBlock->m_items.empty() ? &pBlock->m_items.back() : nullptr;
     }
-    // Appends to the current block (none: nothing).
+    // Appends an item of another kind than a function call to the current block (none:
+    // nothing).
     SPhpBlockItem* AddItem(int nKind);
-    [[gnu::noinline]] static void GrowItems(std::vector<SPhpBlockItem>& aItems);
     void RemoveItem();
+    // A function call or include at the region: its record goes to the current block (none:
+    // nothing), and the call is read from now on.
+    void AddCall(const QM::SyntaxParser::SStateRegion& region);
+    // The record of the call being read (null: none).
+    SPhpBlocksFound::SCall* Call()
+    {
+        return m_pass.nCall < m_pass.aCalls.size() ? &m_pass.aCalls[m_pass.nCall] : nullptr;
+    }
+    // The call being read is not kept.
+    void RemoveCall();
+    // The call's texts: a new call begins (what an earlier one left untaken goes), and its
+    // name or an argument follows those before.
+    void BeginCallTexts();
+    void AddCallText(std::wstring_view sText);
     // The function call or include being read is complete (or the text ends in it): its name
-    // and arguments go to its item in one string of their size.
+    // and arguments written so far are its record's.
     void TakeCall();
 
     // What one pass builds, made afresh at its start.
@@ -141,14 +157,18 @@ private:
         bool bInPhp = false;
         bool bInTag = false;
         bool bSrc = false;
+        // The blocks with their items of other kinds, and the function calls with their texts
+        // (see SPhpBlocksFound).
         std::vector<SPhpBlock> aBlocks;
+        std::vector<SPhpBlocksFound::SCall> aCalls;
+        std::wstring sCallTexts;
+        // Where the texts of the call being read begin in sCallTexts, and its record in aCalls
+        // (past the end: none).
+        std::size_t nCallTexts = 0;
+        std::size_t nCall = SIZE_MAX;
         // Blocks before this index have been silenced already.
         std::size_t nFirstLoud = 0;
         std::vector<std::wstring> aChain;
-        // The name and arguments of the function call or include being read, written as they
-        // are read into the strings the call items of the pass share: its item takes them when
-        // the call completes.
-        CCallTexts::CWriter call;
         int nDepth = 0;
         // Where the argument being read begins.
         TPoint ptArgument;
