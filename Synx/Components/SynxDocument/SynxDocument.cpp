@@ -110,13 +110,17 @@ void CSynxDocument::ReleaseAll(bool bLastFirst) noexcept
         }
         else
         {
-            m_aComponentNames.pop_front();
+            m_aComponentNames.erase(m_aComponentNames.begin());
             m_aComponents.pop_front();
         }
 }
 
 void CSynxDocument::AddComponent(ComponentPtr pComponent)
 {
+    // Room for a language document's components at once (a PHP file's has eleven): one block
+    // instead of one for each name.
+    if (m_aComponentNames.capacity() == 0)
+        m_aComponentNames.reserve(kComponentsRoom);
     m_aComponentNames.push_back(pComponent ? pComponent->GetComponentName() : std::wstring());
     try
     {

@@ -133,7 +133,8 @@ private:
     template <class F> void Guarded(const char* sWhere, F&& fn) noexcept;
 
     // The name of each component, in the order of m_aComponents (empty for a null one).
-    std::list<std::wstring> m_aComponentNames;
+    std::vector<std::wstring> m_aComponentNames;
+    static constexpr std::size_t kComponentsRoom = 16;
     QM::SDK::IDocument* m_pHost = nullptr;
     std::wstring m_sFileName;
     std::wstring m_sFactoryName;
