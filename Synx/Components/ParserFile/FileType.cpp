@@ -146,11 +146,9 @@ std::wstring CFileType::ExtensionOf(const std::wstring& sPath)
         --nDot;
     if (nDot == 0 || sPath[nDot - 1] != L'.')
         return {};
-    --nDot;
-    std::wstring sExtension = sPath.substr(nDot);
-    if (sExtension.size() > 1)
-        sExtension.erase(0, 1);
-    return sExtension;
+    // The characters after the dot, or the dot alone when none follow: taken without the dot
+    // first (a short extension then needs no block of its own).
+    return nDot == sPath.size() ? std::wstring(L".") : sPath.substr(nDot);
 }
 
 bool CFileType::IsMyFile(const std::wstring& sPath)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace QM::SyntaxParser;
@@ -93,6 +94,20 @@ TEST(FileTypes, ChosenByExtensionThenFirstLine)
     for (const SCase& c : aCases)
         EXPECT_EQ(types.Choose(c.szPath, c.szText), c.szType)
             << Win::ToUtf8(c.szPath) << " | " << Win::ToUtf8(c.szText);
+}
+
+// What follows a name's last dot, in its own letters; the dot alone for a name that ends with
+// it; nothing without a dot in the name (a folder's dot does not count).
+TEST(FileTypes, AnExtensionIsWhatFollowsTheNamesLastDot)
+{
+    const std::pair<const wchar_t*, const wchar_t*> aCases[] = {
+        {L"a.php", L"php"},          {L"/srv/INDEX.PHP", L"PHP"},  {L"a.tar.gz", L"gz"},
+        {L"page.phtml", L"phtml"},   {L"name.", L"."},             {L"/srv/x/.", L"."},
+        {L".htaccess", L"htaccess"}, {L"/srv/my.d/README", L""},   {L"C:\\my.php\\README", L""},
+        {L"README", L""},            {L"", L""},                   {L"x.averylongextension", L"averylongextension"},
+    };
+    for (const auto& [szPath, szExtension] : aCases)
+        EXPECT_EQ(CFileType::ExtensionOf(szPath), szExtension) << Win::ToUtf8(szPath);
 }
 
 TEST(FileTypes, AHugeFirstLineIsTestedOnlyAtItsHead)
