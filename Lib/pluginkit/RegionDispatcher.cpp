@@ -115,20 +115,39 @@ IRestingRegionConsumer* RestingOf(IStateRegionHandler* pConsumer)
     static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
     static std::mutex lock;
     static std::vector<SPlace> aPlaces;
+    // Each thread keeps the places it was told of: the workers of a project's run each join
+    // consumers of the same few types for thousands of files, and the list's lock and lines would
+    // otherwise go from one worker's core to another's for each.
+    thread_local std::vector<SPlace> t_aPlaces;
     if (!pConsumer)
         return nullptr;
     char* const pWhole = static_cast<char*>(dynamic_cast<void*>(pConsumer));
     const std::ptrdiff_t nHandler = reinterpret_cast<char*>(pConsumer) - pWhole;
     const std::type_info& type = typeid(*pConsumer);
+    const auto ResultOf = [&](const SPlace& place)
+    {
+        return place.nResting == kNone ? nullptr : reinterpret_cast<IRestingRegionConsumer*>(pWhole + place.nResting);
+    };
+    for (const SPlace& place : t_aPlaces)
+        if (place.nHandler == nHandler && *place.pType == type)
+            return ResultOf(place);
+    // (A program has a few dozen types of consumers.)
+    constexpr std::size_t kMostPlaces = 256;
     std::lock_guard guard(lock);
     for (const SPlace& place : aPlaces)
         if (place.nHandler == nHandler && *place.pType == type)
-            return place.nResting == kNone ? nullptr
-                                           : reinterpret_cast<IRestingRegionConsumer*>(pWhole + place.nResting);
+        {
+            if (t_aPlaces.size() < kMostPlaces)
+                t_aPlaces.push_back(place);
+            return ResultOf(place);
+        }
     IRestingRegionConsumer* const pResting = dynamic_cast<IRestingRegionConsumer*>(pConsumer);
-    // (A program has a few dozen types of consumers.)
-    if (aPlaces.size() < 256)
-        aPlaces.push_back(SPlace{&type, nHandler, pResting ? reinterpret_cast<char*>(pResting) - pWhole : kNone});
+    const SPlace place{&type, nHandler, pResting ? reinterpret_cast<char*>(pResting) - pWhole : kNone};
+    if (aPlaces.size() < kMostPlaces)
+    {
+        aPlaces.push_back(place);
+        t_aPlaces.push_back(place);
+    }
     return pResting;
 }
 
@@ -342,13 +361,25 @@ void CRegionDispatcher::TakeKinds()
     m_aAnswersOver = {};
     using TTables = SKindTables<SConsumerKey, STable>;
     TTables& tables = TTables::Of();
+    // Each thread keeps the tables it found or made, under a copy of their keys: a kept table is
+    // never freed nor changed, and the workers of a project's run, each making a dispatcher for
+    // thousands of files, would otherwise pass the list's lock and lines from core to core.
+    thread_local std::vector<std::pair<std::vector<SConsumerKey>, const STable*>> t_aFound;
+    for (const auto& [aKey, pTable] : t_aFound)
+        if (IsKeyOfPass(aKey))
+        {
+            // Only read from now on.
+            m_pTable = const_cast<STable*>(pTable);
+            return;
+        }
     {
         std::lock_guard lock(tables.lock);
         for (const auto& [aKey, pTable] : tables.aTables)
             if (IsKeyOfPass(aKey))
             {
-                // Only read from now on.
                 m_pTable = const_cast<STable*>(pTable.get());
+                if (t_aFound.size() < TTables::kMax)
+                    t_aFound.emplace_back(aKey, pTable.get());
                 return;
             }
     }
@@ -359,7 +390,11 @@ void CRegionDispatcher::TakeKinds()
     std::vector<SConsumerKey> aKey = KeyOfPass();
     std::lock_guard lock(tables.lock);
     if (tables.aTables.size() < TTables::kMax)
-        tables.aTables.emplace_back(std::move(aKey), std::make_unique<const STable>(table));
+    {
+        tables.aTables.emplace_back(aKey, std::make_unique<const STable>(table));
+        if (t_aFound.size() < TTables::kMax)
+            t_aFound.emplace_back(std::move(aKey), tables.aTables.back().second.get());
+    }
 }
 
 std::span<QM::SyntaxParser::ISynRegion* const> CRegionDispatcher::AnswersOfPass() const

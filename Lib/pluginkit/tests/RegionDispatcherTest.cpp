@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -744,6 +746,56 @@ TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirT
                 EXPECT_EQ(pConsumer->m_nAsked, 0);
         }
     }
+}
+
+// The workers of a project's run, each making dispatchers for its files with consumers of one of
+// a few sets in an order of its own: whichever worker found or made the table of a set first,
+// every dispatcher's consumers end each pass as their twins hearing every region do.
+TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKindsSeed215)
+{
+    const std::vector<std::vector<int>> aSets = {{Call, Name}, {Name, Call}, {Assign}, {Name, Name}, {Call}};
+    std::atomic<std::size_t> nFoundAll{0};
+    std::atomic<int> nFailed{0};
+    std::vector<std::thread> aWorkers;
+    for (unsigned nWorker = 0; nWorker < 4; ++nWorker)
+        aWorkers.emplace_back(
+            [&, nWorker]
+            {
+                std::mt19937 random(215 + nWorker);
+                std::discrete_distribution<int> kinds({2, 1, 2, 1, 5, 1});
+                std::size_t nFound = 0;
+                for (int nFile = 0; nFile < 60 && nFailed == 0; ++nFile)
+                {
+                    const std::vector<int>& aSet = aSets[random() % aSets.size()];
+                    CTestDispatcher dispatcher;
+                    std::vector<std::unique_ptr<CStartListingConsumer>> aConsumers;
+                    std::vector<std::unique_ptr<CStatementConsumer>> aTwins;
+                    std::vector<CStatementConsumer*> aHeard, aModels;
+                    for (const int nStart : aSet)
+                    {
+                        aConsumers.push_back(std::make_unique<CStartListingConsumer>(nStart));
+                        aTwins.push_back(std::make_unique<CStatementConsumer>(nStart));
+                        dispatcher.Add(aConsumers.back().get());
+                        aHeard.push_back(aConsumers.back().get());
+                        aModels.push_back(aTwins.back().get());
+                    }
+                    for (int nPass = 0; nPass < 4; ++nPass)
+                    {
+                        PassBesideTwins(dispatcher, aHeard, aModels, random, kinds, nPass, nFound);
+                        if (testing::Test::HasFailure())
+                        {
+                            ADD_FAILURE() << "worker " << nWorker << ", file " << nFile << ", pass " << nPass;
+                            ++nFailed;
+                            return;
+                        }
+                    }
+                }
+                nFoundAll += nFound;
+            });
+    for (std::thread& worker : aWorkers)
+        worker.join();
+    EXPECT_EQ(nFailed, 0);
+    EXPECT_GT(nFoundAll, 200u);
 }
 
 // Consumers of a type answering about kinds by their type and a region set (AnswersOver), each
