@@ -219,9 +219,8 @@ namespace QM::Editor
 {
 
 using CDocLine = QM::Base::CDocLine<SDocCharData>;
-// A large file has a line record for every line: 40 bytes is malloc's 48-byte block, 8 more its
-// 64-byte one.
-static_assert(sizeof(CDocLine) <= 40, "a document line record fits malloc's 48-byte block");
+// A large file has a line record for every line, each a block of its size in a pool: 40 bytes.
+static_assert(sizeof(CDocLine) <= 40, "a document line record is 40 bytes");
 using CTextIterator = QM::Base::CTextIterator<SDocCharData, CDocLine>;
 using CLineIterator = QM::Base::CLineIterator<SDocCharData, CDocLine, CTextIterator>;
 using CDocTextBuffer = QM::Base::CBuffer<SDocCharData, CDocLine, CTextIterator, CLineIterator>;

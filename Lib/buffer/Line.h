@@ -4,6 +4,7 @@
 // or removing lines moves pointers, not cells.
 
 #include "Interface/Base/IBase.h"
+#include "Lib/buffer/BlockPool.h"
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/LineBreak.h"
 
@@ -105,12 +106,17 @@ public:
         return sText;
     }
 
+    // A large file has a line for every one of its lines, hundreds of thousands: they come from
+    // pools of blocks of their size, not from malloc, whose block for one is 48 bytes.
+    static void* operator new(std::size_t nSize) { return TakePooled<CDocLine>(nSize); }
+    static void operator delete(void* p, std::size_t nSize) noexcept { GivePooled<CDocLine>(p, nSize); }
+
     // Kept for the changed-lines margin, which fills them: the hash (TextHash)
     // of the line's text when the margin was attached and at the last save. A
     // hash, not a copy of the text: two copies would add 8 bytes to every
-    // character of a file. 32 bits each: with them the line is 40 bytes, which
-    // malloc serves from its 48-byte blocks (64-bit ones made it 48, served
-    // from 64: a 300,000-line file's lines 4.8 MB more). A changed line whose
+    // character of a file. 32 bits each: with them the line is 40 bytes, a
+    // block of its pool (64-bit ones made it 48: a 300,000-line file's lines
+    // 2.4 MB more). A changed line whose
     // hash meets its old one's (once in 2^32) is drawn unchanged; the margin
     // marks, it decides nothing. The text model neither reads nor writes them.
     // Only document lines have them: a view line would carry them unused.

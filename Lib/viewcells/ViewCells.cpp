@@ -4,6 +4,7 @@
 
 #include "Lib/viewcells/ViewCells.h"
 
+#include "Lib/buffer/BlockPool.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/viewcells/CharSizeInfo.h"
 
@@ -175,118 +176,14 @@ void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int
     aLines.push_back(pLine.release());
 }
 
-namespace
-{
-
-// The blocks view lines are made in: chunks of 64 KiB aligned to their size, each naming at its
-// start the pool it belongs to, its free blocks and how many it has handed out. A line is given
-// back to the chunk it lies in, found from its address, whichever library's code deletes it and
-// on whichever thread (the reaper's, for a large file's lines): each library that holds this code
-// has a pool of its own, and a line goes back to the pool it came from. A chunk whose last line
-// goes is freed, unless it is the pool's only chunk with room.
-class CViewLinePool
-{
-public:
-    static CViewLinePool& Get()
-    {
-        // Never destroyed: lines may outlive any static object (a reaper still at work at exit).
-        static CViewLinePool* pPool = new CViewLinePool;
-        return *pPool;
-    }
-
-    void* Take()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_pRoom)
-            List(NewChunk());
-        SChunk* pChunk = m_pRoom;
-        void* p = pChunk->pFree;
-        if (p)
-            std::memcpy(&pChunk->pFree, p, sizeof(void*));
-        else
-            p = reinterpret_cast<char*>(pChunk) + kHead + kSlot * pChunk->nFresh++;
-        if (++pChunk->nLive == kSlots)
-            Unlist(pChunk);
-        return p;
-    }
-    static void Give(void* p)
-    {
-        SChunk* pChunk = reinterpret_cast<SChunk*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kChunk - 1));
-        CViewLinePool& pool = *pChunk->pOwner;
-        std::lock_guard lock(pool.m_mutex);
-        std::memcpy(p, &pChunk->pFree, sizeof(void*));
-        pChunk->pFree = p;
-        if (pChunk->nLive-- == kSlots)
-            pool.List(pChunk);
-        if (pChunk->nLive == 0 && (pChunk->pPrev || pChunk->pNext))
-        {
-            pool.Unlist(pChunk);
-            ::operator delete(pChunk, std::align_val_t(kChunk));
-        }
-    }
-
-    static constexpr std::size_t kChunk = 64 * 1024;
-
-private:
-    struct SChunk
-    {
-        CViewLinePool* pOwner;
-        // The pool's list of chunks with room.
-        SChunk* pPrev;
-        SChunk* pNext;
-        void* pFree;
-        std::uint32_t nLive;
-        std::uint32_t nFresh;
-    };
-    static constexpr std::size_t kSlot = sizeof(CViewLine);
-    static constexpr std::size_t kHead = (sizeof(SChunk) + alignof(CViewLine) - 1) / alignof(CViewLine) * alignof(CViewLine);
-    static constexpr std::uint32_t kSlots = std::uint32_t((kChunk - kHead) / kSlot);
-
-    SChunk* NewChunk()
-    {
-        void* p = ::operator new(kChunk, std::align_val_t(kChunk));
-        return new (p) SChunk{this, nullptr, nullptr, nullptr, 0, 0};
-    }
-    void List(SChunk* pChunk)
-    {
-        pChunk->pPrev = nullptr;
-        pChunk->pNext = m_pRoom;
-        if (m_pRoom)
-            m_pRoom->pPrev = pChunk;
-        m_pRoom = pChunk;
-    }
-    void Unlist(SChunk* pChunk)
-    {
-        if (pChunk->pPrev)
-            pChunk->pPrev->pNext = pChunk->pNext;
-        else
-            m_pRoom = pChunk->pNext;
-        if (pChunk->pNext)
-            pChunk->pNext->pPrev = pChunk->pPrev;
-        pChunk->pPrev = pChunk->pNext = nullptr;
-    }
-
-    std::mutex m_mutex;
-    SChunk* m_pRoom = nullptr;
-};
-
-} // namespace
-
 void* CViewLine::operator new(std::size_t nSize)
 {
-    if (nSize != sizeof(CViewLine))
-        return ::operator new(nSize);
-    return CViewLinePool::Get().Take();
+    return QM::Base::TakePooled<CViewLine>(nSize);
 }
 
 void CViewLine::operator delete(void* p, std::size_t nSize) noexcept
 {
-    if (!p)
-        return;
-    if (nSize != sizeof(CViewLine))
-        ::operator delete(p);
-    else
-        CViewLinePool::Give(p);
+    QM::Base::GivePooled<CViewLine>(p, nSize);
 }
 
 CViewLine::CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
