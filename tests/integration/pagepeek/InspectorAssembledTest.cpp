@@ -769,6 +769,78 @@ TEST_F(AssembledHost, ALinkedSheetsValueEmptiedInThePaneAndTypedAnewEndsInTheShe
     }
 }
 
+// The paragraph's inline style edited in the CSS pane as a user edits it, over rounds: some of its
+// value's last digits erased (in one burst, as a held key gives them, or key by key) and new ones
+// typed, the same way, against the value the keys should leave. The page's source is parsed again
+// after each key that reaches it, while the pane keeps the element it was built for: every key
+// lands in the style attribute, and the page shows the value.
+TEST_F(AssembledHost, AnInlineStylesValueErasedAndTypedAnewInThePaneKeepsEveryKeyInTheSourceAndThePage)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    std::mt19937 random(2243);
+    const auto pick = [&random](std::size_t n) { return std::size_t(random() % n); };
+    // The value's digits as the keys so far leave them.
+    std::wstring sModel = L"3";
+    const auto sourceHas = [&](const std::wstring& sDigits)
+    {
+        return DocTest::PumpUntil(
+            [&] { return TextOf(m_pDocument).find(L"padding : " + sDigits + L"px") != std::wstring::npos; },
+            kPageWaitMs);
+    };
+    for (int nRound = 0; nRound < 6; ++nRound)
+    {
+        SCOPED_TRACE("round " + std::to_string(nRound) + " from " + Narrow(sModel));
+        // The pane shows another element, then the paragraph anew, as the user's clicks show them.
+        ASSERT_TRUE(ClickElement(L"head"));
+        ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+        ASSERT_TRUE(ClickElement(L"para"));
+        ASSERT_TRUE(PaneShows(L"padding : " + sModel + L"px")) << Narrow(PaneText());
+        ASSERT_TRUE(CaretAfter(L"padding : " + sModel)) << Narrow(PaneText());
+        const std::size_t nGone = 1 + pick(sModel.size());
+        // A value left empty gets at least one digit, a leading digit is never 0, and the value
+        // stays below 100px: the heading above stays in the page's sight for the next click.
+        const std::size_t nLeft = sModel.size() - nGone;
+        const std::size_t nNew = (nLeft == 0 ? 1 : 0) + pick(3 - nLeft - (nLeft == 0 ? 1 : 0));
+        std::string sKeys(nGone, '\b');
+        for (std::size_t i = 0; i < nNew; ++i)
+            sKeys += char('1' + pick(9));
+        const bool bBurst = pick(2) == 0;
+        for (std::size_t i = 0; i < sKeys.size(); ++i)
+        {
+            const char c = sKeys[i];
+            if (c == '\b')
+                sModel.pop_back();
+            else
+                sModel += wchar_t(c);
+            if (bBurst && i + 1 < sKeys.size())
+                continue;
+            TypeInPane(bBurst ? sKeys : std::string(1, c));
+            // Now and then the user waits until the key shows in the source; else the next key
+            // comes at once or while the last one's parse runs.
+            if (pick(3) == 0)
+                EXPECT_TRUE(sourceHas(sModel)) << Narrow(TextOf(m_pDocument));
+            else
+                DocTest::Pump(int(pick(80)));
+        }
+        const std::wstring sValue = L"padding : " + sModel + L"px";
+        EXPECT_TRUE(sourceHas(sModel)) << Narrow(TextOf(m_pDocument));
+        // One paragraph, one style attribute: nothing written elsewhere in the source.
+        const std::wstring sSource = TextOf(m_pDocument);
+        EXPECT_EQ(std::count(sSource.begin(), sSource.end(), L'\n'), 10) << Narrow(sSource);
+        EXPECT_NE(sSource.find(L"<p id=\"para\" style=\""), std::wstring::npos) << Narrow(sSource);
+        EXPECT_NE(sSource.find(L"<h1 id=\"head\" class=\"title\">Heading</h1>\n"), std::wstring::npos)
+            << Narrow(sSource);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return PaneText().find(sValue) != std::wstring::npos; }, kPageWaitMs))
+            << Narrow(PaneText());
+        EXPECT_TRUE(DocTest::PumpUntil(
+            [&] { return Computed(L"para", L"paddingTop") == sModel + L"px"; }, kPageWaitMs))
+            << Narrow(Computed(L"para", L"paddingTop"));
+        if (HasFailure())
+            return;
+    }
+}
+
 // The editing keys act where the user types: Ctrl+Z in the CSS pane takes back the digit typed
 // there, from the pane and the page, and Ctrl+Y brings it again, although the frame's document is
 // the page and its source view shows beside the pane. The Edit menu's Undo and Redo

@@ -6,6 +6,7 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Lib/helpers/ScopeExit.h"
 #include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
@@ -108,6 +109,26 @@ std::wstring CCSSRuleCodeChanger::CleanStyleText(std::wstring sText)
     return sText;
 }
 
+std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> CCSSRuleCodeChanger::Write(QM::Editor::IViewEdit* pEdit,
+                                                                                   QM::Base::CTextPoint from,
+                                                                                   QM::Base::CTextPoint to,
+                                                                                   const std::wstring& sText)
+{
+    CCodeContentViewController* pController = m_pController;
+    if (pController)
+    {
+        pController->SetFilledFlag(0);
+        pController->SetInspectorEdit(1);
+    }
+    const QM::Base::CScopeExit written(
+        [pController]
+        {
+            if (pController)
+                pController->SetInspectorEdit(0);
+        });
+    return ReplaceRange(pEdit, from, to, sText);
+}
+
 void CCSSRuleCodeChanger::TellUndoHistory(QM::Editor::IViewEdit* pWritten)
 {
     if (m_pSourceEdit && m_pSourceEdit->GetUndoRedo())
@@ -120,28 +141,11 @@ void CCSSRuleCodeChanger::ChangeRule(CCSSStyleRuleWrap* pRule, const std::wstrin
     if (!pCode || !pCode->GetViewEdit())
         throw CContentFillerException();
     const SCodeRange& body = pCode->GetBodyRange();
-    const std::wstring sClean = CleanRuleText(sText);
-    if (m_pController)
-    {
-        m_pController->SetFilledFlag(0);
-        m_pController->SetInspectorEdit(1);
-    }
-    std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> written;
-    try
-    {
-        written = ReplaceRange(pCode->GetViewEdit(), {body.m_nStartColumn, body.m_nStartLine},
-                               {body.m_nEndColumn, body.m_nEndLine}, sClean);
-    }
-    catch (...)
-    {
-        if (m_pController)
-            m_pController->SetInspectorEdit(0);
-        throw;
-    }
+    const std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> written =
+        Write(pCode->GetViewEdit(), {body.m_nStartColumn, body.m_nStartLine}, {body.m_nEndColumn, body.m_nEndLine},
+              CleanRuleText(sText));
     pCode->SetBodyRange(
         SCodeRange{written.first.x, written.first.y, written.second.x, written.second.y});
-    if (m_pController)
-        m_pController->SetInspectorEdit(0);
     TellUndoHistory(pCode->GetViewEdit());
     if (const CodePosition node = pCode->GetBody())
         node->data.m_ptEnd = written.second;
@@ -163,17 +167,15 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
         ++to.x;
     const std::wstring sValue = CleanStyleText(sText);
     const std::wstring sWrapped = L"=\"" + sValue + L"\"";
-    if (m_pController)
-        m_pController->SetFilledFlag(0);
     // The value is one line now: positions after it stay right.
     const QM::Base::CTextPoint end(from.x + int(sWrapped.size()), from.y);
     pElement->SetStylePlace(from, end);
     if (const CHTMLElementStyleCode::CodePosition node = pElement->GetStylePosition())
         node->data.m_ptEnd = end;
-    ReplaceRange(pEdit, from, to, sWrapped);
+    Write(pEdit, from, to, sWrapped);
     TellUndoHistory(pEdit);
-    // As the builder records it: the value between its quotes, as the source has it now (the
-    // element's section built again reads its declarations from it).
+    // As the builder records it: the value between its quotes, as the source has it now (a
+    // section built again from the element reads its declarations from it).
     pElement->SetStyleText(sValue);
 }
 

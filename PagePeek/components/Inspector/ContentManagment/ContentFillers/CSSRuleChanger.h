@@ -90,6 +90,12 @@ public:
 
 private:
     void TellUndoHistory(QM::Editor::IViewEdit* pWritten);
+    // ReplaceRange as the inspector's own edit of the source: the source's caret, moved to the
+    // write, selects no element (following it remade the CSS pane from the rules before the
+    // write, and a key typed meanwhile was lost from the pane and the source).
+    std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint> Write(QM::Editor::IViewEdit* pEdit,
+                                                                 QM::Base::CTextPoint from, QM::Base::CTextPoint to,
+                                                                 const std::wstring& sText);
 
     CCodeContentViewController* m_pController;
     QM::Editor::IViewEdit* m_pSourceEdit;
