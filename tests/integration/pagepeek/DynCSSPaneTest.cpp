@@ -330,6 +330,65 @@ TEST_F(DynCSSPaneHost, AnEndFillWhileThePanesFillRunsKeepsTheUsersText)
     EXPECT_EQ(Text(), sA);
 }
 
+// A refill's show of the element the pane shows (at the fill's end, or after a linked sheet's
+// parse) while the user edits it: a pane edited since its last show keeps its text, keys not yet
+// written and all (the refill comes from the source's parse of the key before), and stands at
+// rest only once the source has every key of it; then it shows the section again if it holds it.
+TEST_F(DynCSSPaneHost, ARefillsShowOfTheShownElementKeepsAnEditedPanesTextAtRestOnceItsKeysAreWritten)
+{
+    ASSERT_TRUE(OpenPane());
+    const auto rules = [](const wchar_t* szColor)
+    { return std::vector<SRuleFacts>{{L"", L"p.a", {{L"color", szColor}, {L"margin", L" 0"}}}, kRulesA[1]}; };
+    enum EText { kShown, kTyped, kTypedMore, kOther };
+    const std::vector<SRuleFacts> aRules[] = {rules(L" red"), rules(L" reed"), rules(L" reedy"), rules(L" ree;")};
+    const struct
+    {
+        const wchar_t* szReason;
+        EText typed;     // the pane's text as the user's keys leave it (kShown: no key)
+        bool bWritten;   // the source took the keys up to kTyped
+        EText refill;    // the section the refill brings
+        EText expected;  // the pane's text after it
+        int nState;      // the pane's state after it
+        bool bShowsLast; // whether the pane holds what it last showed then
+    } cases[] = {
+        {L"EndFill", kShown, false, kOther, kOther, 3, true},
+        {L"EndFill", kTyped, false, kShown, kTyped, 1, false},
+        {L"EndFill", kTyped, true, kTyped, kTyped, 0, true},
+        {L"EndFill", kTypedMore, true, kTyped, kTypedMore, 1, false},
+        {L"EndFill", kTyped, true, kOther, kTyped, 0, false},
+        {L"PostFill", kTyped, false, kShown, kTyped, 1, false},
+        {L"PostFill", kTyped, true, kTyped, kTyped, 0, true},
+        {L"PostFill", kTypedMore, true, kTyped, kTypedMore, 1, false},
+    };
+    long long hElement = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Narrow(c.szReason) + " typed " + std::to_string(c.typed) + (c.bWritten ? " written" : "") +
+                     ", refill " + std::to_string(c.refill));
+        const auto pShown = MakeSection(aRules[kShown], 1, ++hElement);
+        Select(pShown);
+        // The pane's parse brings the show to rest; the user's first key sets it at work.
+        m_dyn->SetState(0);
+        ASSERT_TRUE(m_pHighLighter->ShowsLastSection());
+        if (c.typed != kShown)
+        {
+            Replace(CDynCSSCodeContentHighLighter::BuildSectionText(*MakeSection(aRules[kTyped])));
+            m_dyn->SetState(1);
+            if (c.bWritten)
+                m_dyn->KeepWrittenText();
+            if (c.typed == kTypedMore)
+                Replace(CDynCSSCodeContentHighLighter::BuildSectionText(*MakeSection(aRules[kTypedMore])));
+        }
+        Select(MakeSection(aRules[c.refill], 1, hElement), c.szReason);
+        EXPECT_EQ(Text(), Lf(CDynCSSCodeContentHighLighter::BuildSectionText(*MakeSection(aRules[c.expected]))));
+        EXPECT_EQ(m_dyn->GetState(), c.nState);
+        EXPECT_EQ(m_pHighLighter->ShowsLastSection(), c.bShowsLast);
+        // Another element's show writes its text and forgets the written one.
+        Select(MakeSection(kRulesB, 2, ++hElement));
+        EXPECT_FALSE(m_dyn->HoldsWrittenText());
+    }
+}
+
 TEST_F(DynCSSPaneHost, TheParsedRulesPairWithTheSectionsRulesAndWriteTheirDeclarationsBack)
 {
     ASSERT_TRUE(OpenPane());

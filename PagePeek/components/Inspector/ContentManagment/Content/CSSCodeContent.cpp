@@ -1,5 +1,6 @@
 #include "PagePeek/components/Inspector/ContentManagment/Content/CSSCodeContent.h"
 
+#include "Interface/Editor/IDocBuffer.h"
 #include "PagePeek/components/Inspector/ContentManagment/ContentFillers/StaticCSSCodeFiller.h"
 
 namespace QM::PagePeek
@@ -13,6 +14,18 @@ void CDynCSSCodeContent::CreateRootNode()
 std::shared_ptr<CContentNodeImpl> CDynCSSCodeContent::CreateNode(CodePosition)
 {
     return std::make_shared<CDynCSSCodeContentNode>(0);
+}
+
+void CDynCSSCodeContent::KeepWrittenText()
+{
+    QM::Editor::IDocBuffer* pBuffer = GetDocBuffer();
+    m_sWritten = pBuffer ? pBuffer->GetText(L"\n") : std::wstring();
+}
+
+bool CDynCSSCodeContent::HoldsWrittenText() const
+{
+    QM::Editor::IDocBuffer* pBuffer = GetDocBuffer();
+    return pBuffer && !m_sWritten.empty() && pBuffer->GetText(L"\n") == m_sWritten;
 }
 
 void CStaticCSSCodeContent::CreateRootNode()

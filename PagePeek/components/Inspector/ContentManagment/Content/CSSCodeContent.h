@@ -42,8 +42,15 @@ public:
     // 1 while the pane has the keyboard focus: the changers write back only what the user typed.
     int GetEditFlag() const { return m_nEdit; }
     void SetEditFlag(int nEdit) { m_nEdit = nEdit; }
+    // The pane's text as it stands when its edit goes into the rules' source: a pane that still
+    // holds it has every key of it in the source. Forgotten when the pane shows a section.
+    void KeepWrittenText();
+    void ForgetWrittenText() { m_sWritten.clear(); }
+    // False without a buffer and before the first write after a show.
+    bool HoldsWrittenText() const;
 
 private:
+    std::wstring m_sWritten;
     int m_nChanging = 0;
     int m_nEdit = 0;
     int m_nLock = 0;

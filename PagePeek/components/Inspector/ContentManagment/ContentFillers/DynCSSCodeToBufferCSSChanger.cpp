@@ -71,6 +71,9 @@ CDynCSSCodeToBufferCSSContentChanger::ApplyRuleEdits(const std::shared_ptr<CDynC
 void CDynCSSCodeToBufferCSSContentChanger::ApplyEdit(const CDynCSSCodeRule& dynRule, CBufferCSSRule& bufferRule)
 {
     const std::wstring sBody = dynRule.GetRuleText();
+    // Before the write: a page's own source takes it at once and its refill may show the
+    // element's section in the pane before the write returns.
+    m_pDynContent->KeepWrittenText();
     if (const std::shared_ptr<CHtmlElementWraped> pElement = bufferRule.GetInlineStyle())
         m_pChanger->ChangeElementStyle(pElement.get(), sBody);
     else

@@ -82,8 +82,24 @@ void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNod
         m_pCodeContent->SetState(0);
         return;
     }
-    if (sReason == L"PostFill" && !ShowsLastSection())
+    // The same element shown again after a refill its edit or another brought: a pane edited
+    // since its last show keeps its text. Keys the source has not taken yet are in it (the
+    // source's parse of the key before remade the section without them), or the section is
+    // built in another form than the user typed (a value half typed): written over, the caret
+    // went to the pane's start and the next keys with it.
+    if ((sReason == L"EndFill" || sReason == L"PostFill") && !ShowsLastSection())
+    {
+        if (!m_pCodeContent || !m_pCodeContent->HoldsWrittenText())
+            return;
+        // Every key is in the source: the pane is at rest, and the next key is written. A pane
+        // that holds the section as built shows it from now on, so that the section's later
+        // refills (a sheet edited elsewhere) reach it.
+        m_pCodeContent->SetState(0);
+        QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
+        if (pView && StrippedOfLineBreaks(pView->GetDocBuffer()->GetText(L"\n")) == StrippedOfLineBreaks(sText))
+            KeepShown(pNode, *pSection, sText);
         return;
+    }
     if (m_pCodeContent)
         m_pCodeContent->SetState(3);
     // A pane that already holds the text (the page's source took the pane's own edit and its
@@ -91,9 +107,17 @@ void CDynCSSCodeContentHighLighter::HighLight(std::shared_ptr<IContentNode> pNod
     // or the user's next key would not reach the rule's file.
     if (!ShowText(sText, pSection->GetSourceIndex()) && m_pCodeContent)
         m_pCodeContent->SetState(0);
+    KeepShown(pNode, *pSection, sText);
+    if (m_pCodeContent)
+        m_pCodeContent->ForgetWrittenText();
+}
+
+void CDynCSSCodeContentHighLighter::KeepShown(const std::shared_ptr<IContentNode>& pNode,
+                                              CBufferCSSSectionNode& section, const std::wstring& sText)
+{
     m_pShown = pNode;
     m_sShown = StrippedOfLineBreaks(sText);
-    pSection->SetShownFlag(1);
+    section.SetShownFlag(1);
 }
 
 void CDynCSSCodeContentHighLighter::ShowAgain()

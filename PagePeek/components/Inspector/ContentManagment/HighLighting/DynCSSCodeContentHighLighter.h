@@ -43,11 +43,12 @@ public:
     // The pane's view: its edit view shows the text.
     void SetViewHolder(QM::SDK::IStandartView* pView) { m_pViewHolder = pView; }
 
-    // The section's text in the pane (state 3), unless the pane's filler is still at work on
-    // the user's text and the highlight closes a fill ("EndFill"): then the text stays (state
-    // 0). The same element shown again after a fill elsewhere ("PostFill": a linked sheet's
-    // parse) leaves a pane edited since its last show as it is: that edit is on its way into
-    // the sheet. A node that is no CSS section raises CHighLighterException.
+    // The section's text in the pane (state 3), unless the highlight closes a fill ("EndFill")
+    // while the pane's filler is still at work on the user's text (the text stays, state 0), or
+    // closes a fill ("EndFill") or follows one elsewhere ("PostFill": a linked sheet's parse,
+    // ShowAgain) in a pane edited since its last show: the text stays, at rest (state 0) once
+    // the source has every key of it (the pane holds its last write), else as it is, the next
+    // write's refill to come. A node that is no CSS section raises CHighLighterException.
     void HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason) override;
     // Whether the pane holds what the last highlight showed, line breaks aside: nothing typed
     // into it since (false before any show and without a view).
@@ -74,6 +75,9 @@ private:
     // part of a caret move. False when the pane does not hold the new text then (nothing or part
     // of it written: the caller writes the whole).
     bool WriteChangedLines(QM::Editor::IURBase& group, const std::wstring& sOld, const std::wstring& sText);
+    // The section and its text as the pane now holds them.
+    void KeepShown(const std::shared_ptr<IContentNode>& pNode, CBufferCSSSectionNode& section,
+                   const std::wstring& sText);
 
     CBufferCSSContent* m_pSourceContent = nullptr;
     CDynCSSCodeContent* m_pCodeContent = nullptr;
