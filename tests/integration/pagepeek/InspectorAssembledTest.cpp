@@ -1255,6 +1255,35 @@ TEST_F(AssembledHost, AParseNoticeHeldByAWaitForThePageAndOvertakenByTheNextKeys
     ExpectClicksOnHeadingAndParagraphFindTheirTags();
 }
 
+// The source's parse of a key typed while the program waits for the page is taken once the wait
+// is over, by a loop that only runs the events waiting (as a program busy between its events does)
+// and no idle work: the page and the element's record follow the key, and the next click shows it.
+TEST_F(AssembledHost, ASourceParseHeardDuringAWaitIsTakenOnceTheWaitIsOverWithoutIdleWork)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    const std::wstring sSource = TextOf(m_pDocument);
+    const int nPara = LineOf(sSource, L"<p id=\"para\"");
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding : 3px")) << Narrow(PaneText());
+    const std::size_t nLineStart = sSource.rfind(L'\n', sSource.find(L"<p id=\"para\"")) + 1;
+    const int nDigit = int(sSource.find(L"3px", nLineStart) - nLineStart);
+    auto* pView = dynamic_cast<CQuillmereView*>(m_pFrame->GetTextView());
+    DocTest::PutCaret(m_pDocument, nDigit + 1, nPara);
+    DocTest::Type(pView, "1");
+    {
+        // Long enough for the parse of the key to end and tell of itself during the wait.
+        Win::CBoundedWait wait;
+        ASSERT_EQ(wait.Wait(1500), Win::CBoundedWait::EEnd::TimedOut);
+    }
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"para", L"paddingTop") == L"31px"; }, kPageWaitMs))
+        << Narrow(Computed(L"para", L"paddingTop"));
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    ASSERT_TRUE(ClickElement(L"para"));
+    EXPECT_TRUE(PaneShows(L"padding : 31px")) << Narrow(PaneText());
+}
+
 // Whole lines put into the source through its buffer while the code shows (as a plug-in or a paste
 // writes them), then to the preview and on to the inspector: the page there shows every line,
 // whether the switch came before the source's parse or after it.

@@ -20,6 +20,7 @@
 #include "PagePeek/components/Inspector/ContentManagment/Navigation/ContentNavigator.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/BoundedWait.h"
 
@@ -29,6 +30,14 @@
 
 namespace QM::PagePeek
 {
+
+namespace
+{
+
+// How often a parse heard during a wait asks whether the wait is over.
+constexpr unsigned kDeferredParseCheckMs = 10;
+
+} // namespace
 
 using namespace boost::placeholders;
 
@@ -214,8 +223,6 @@ CHTMLCodeViewController::CHTMLCodeViewController(QM::SDK::IStandartView* pView,
 
 CHTMLCodeViewController::~CHTMLCodeViewController()
 {
-    if (m_nDeferredParse && Win::CApp::Get())
-        Win::CApp::Get()->RemoveIdleHandler(m_nDeferredParse);
     if (CHandlerStorage<IContentFillerManagerHandler>* pStorage =
             m_pManager ? m_pManager->GetHandlerStorage() : nullptr)
     {
@@ -248,25 +255,16 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
     if (Win::CBoundedWait::IsWaiting() && Win::CApp::Get())
     {
         m_parser.disconnect();
-        if (!m_nDeferredParse)
-            m_nDeferredParse = Win::CApp::Get()->AddIdleHandler(
-                [this](long)
-                {
-                    if (Win::CBoundedWait::IsWaiting())
-                        return false;
-                    Win::CApp::Get()->RemoveIdleHandler(std::exchange(m_nDeferredParse, 0));
-                    OnParsed(nullptr);
-                    return false;
-                });
+        m_bParseDeferred = true;
+        CheckDeferredParseLater();
         return;
     }
     // A notice held by a wait is taken by this later one: the trees are read now, as the later
-    // pass left them. Left queued, it came after the refill this notice brings, when the machine
-    // stood ready and took no change: its copy of the same tree went into the content's records
-    // without a refill, and every node of the source then stood for another tag's record (a
-    // click on the heading put the caret on the style block's end tag).
-    if (m_nDeferredParse && Win::CApp::Get())
-        Win::CApp::Get()->RemoveIdleHandler(std::exchange(m_nDeferredParse, 0));
+    // pass left them. Left to its check, it came after the refill this notice brings, when the
+    // machine stood ready and took no change: its copy of the same tree went into the content's
+    // records without a refill, and every node of the source then stood for another tag's record
+    // (a click on the heading put the caret on the style block's end tag).
+    m_bParseDeferred = false;
     if (AwaitsLaterPass(m_sLanguage) || (m_pEmbeddedCSS && AwaitsLaterPass(L"CSS")))
     {
         ConnectParser();
@@ -284,6 +282,30 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
     m_parser.disconnect();
     Rebuild(m_pContent, m_sLanguage);
     m_pFrame->SetRefreshFlag(1);
+}
+
+void CHTMLCodeViewController::CheckDeferredParseLater()
+{
+    if (m_bCheckQueued)
+        return;
+    // A timer's call, not idle work: idle passes run inside the wait too, where the check can
+    // only decline, and after it none came until an event that was no paint (none came at all
+    // where a loop never sleeps): the source's parse of the pane's last key was not taken until
+    // the source's next edit, and the inspector's elements kept the text before that key.
+    m_bCheckQueued = Win::PostToUIThreadAfterPaintsIn(
+        kDeferredParseCheckMs,
+        [this, alive = std::weak_ptr<int>(m_pAlive)]
+        {
+            if (alive.expired())
+                return;
+            m_bCheckQueued = false;
+            if (!m_bParseDeferred)
+                return;
+            if (Win::CBoundedWait::IsWaiting())
+                CheckDeferredParseLater();
+            else
+                OnParsed(nullptr);
+        });
 }
 
 void CHTMLCodeViewController::OnCaretMoved()

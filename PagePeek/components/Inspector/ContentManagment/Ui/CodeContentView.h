@@ -189,11 +189,18 @@ public:
     bool IsCaretHooked() const { return m_caret.connected(); }
 
 private:
+    // A check, a few milliseconds on, that takes the parse heard during a wait once no wait
+    // runs, and queues itself again while one does; one at a time.
+    void CheckDeferredParseLater();
+
     CFrameStorage* m_pFrame;
     CCodeContentNavigator* m_pNavigator;
     boost::signals2::scoped_connection m_caret;
-    // The idle handler that takes a parse heard during a wait; 0 for none.
-    int m_nDeferredParse = 0;
+    // A parse heard during a wait is still to be taken; its check is queued.
+    bool m_bParseDeferred = false;
+    bool m_bCheckQueued = false;
+    // Expires with the controller: a queued check finds it gone.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 // A CSS document's pane.
