@@ -12,7 +12,9 @@ quillmere. The names are sorted, so that a new recording changes only what the s
 A complete-object constructor or destructor ("C1", "D1") is an alias of the base-object one
 whose section holds them both, so both names are written. Callgrind names no file for code that
 lies outside the files' ".text" (the placed functions themselves, once a build has them): such a
-function goes to each of our files whose symbol table defines it.
+function goes to the files whose copy of it ran, told by its instructions' addresses and the map of
+the recorded process kept beside the dump (DUMP.maps); without them, to each of our files whose
+symbol table defines it.
 With --add the functions already named in a script are kept beside those of the dumps, and no
 script is removed: the lists serve the Release build and the RelWithDebInfo build users run, whose
 optimisations name, clone and split functions differently, so each build's recording adds to them.
@@ -24,6 +26,7 @@ Every script begins with what every start runs whatever the recording saw: the C
 code and the static constructors. A file the starts do not load gets no script (an old one whose
 file is gone is removed).
 """
+import bisect
 import os
 import re
 import subprocess
@@ -103,12 +106,56 @@ def our_files(program_folder):
     return names
 
 
+def mapped_files(maps_path, program_folder):
+    """The executable ranges of our files in the recorded process, sorted: (start, end, file name).
+    Empty when the recording kept no map of the process (DUMP.maps)."""
+    ranges = []
+    if not os.path.exists(maps_path):
+        return ranges
+    with open(maps_path, encoding="utf-8", errors="replace") as lines:
+        for fields in (line.split() for line in lines):
+            if len(fields) < 6 or "x" not in fields[1]:
+                continue
+            name = our_name(fields[5], program_folder)
+            if name:
+                start, end = (int(x, 16) for x in fields[0].split("-"))
+                ranges.append((start, end, name))
+    ranges.sort()
+    return ranges
+
+
+def file_at(ranges, address):
+    """The file whose executable range holds the address, or None."""
+    i = bisect.bisect_right(ranges, (address, float("inf"), "")) - 1
+    return ranges[i][2] if i >= 0 and ranges[i][0] <= address < ranges[i][1] else None
+
+
 def functions_run(dump, program_folder, ours):
-    """(file name, function name) of every function of the program's files the dump counts."""
+    """(file name, function name) of every function of the program's files the dump counts.
+
+    Callgrind names no file for code outside ".text" (the placed functions themselves): with the
+    map of the recorded process beside the dump (DUMP.maps) and the dump's instruction addresses
+    (--dump-instr=yes, which callgrind gives there as the process's own), such a function goes to
+    the files whose code at those addresses ran; without them, to each of our files whose symbol
+    table defines it (a template's copy in every file that uses it, run or not)."""
     found = set()
+    ranges = mapped_files(dump + ".maps", program_folder)
     current = None
+    unplaced = None  # the name of the function outside ".text" whose lines are being read
+    ran_in = set()
+
+    def place(name, files):
+        files = [file_name for file_name in files if name in ours.get(file_name, ())]
+        if files:
+            found.update((file_name, name) for file_name in files)
+        else:
+            found.update((file_name, name) for file_name, names in ours.items() if name in names)
+
     with open(dump, encoding="utf-8", errors="replace") as lines:
         for line in lines:
+            if line.startswith(("ob=", "fn=")) and unplaced:
+                place(unplaced, ran_in)
+                unplaced = None
             if line.startswith("ob="):
                 path = line[3:].rstrip("\n")
                 current = our_name(path, program_folder) or path
@@ -120,7 +167,15 @@ def functions_run(dump, program_folder, ours):
                 if current in ours:
                     found.add((current, name))
                 elif current == "???":
-                    found.update((file_name, name) for file_name, names in ours.items() if name in names)
+                    unplaced = name
+                    ran_in = set()
+            elif unplaced and ranges and line.startswith("0x"):
+                # An instruction of the function (a call's line too: its calling instruction).
+                file_name = file_at(ranges, int(line.split()[0], 16))
+                if file_name:
+                    ran_in.add(file_name)
+    if unplaced:
+        place(unplaced, ran_in)
     return found
 
 

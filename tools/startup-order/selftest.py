@@ -166,6 +166,52 @@ class Placement(unittest.TestCase):
         self.assertEqual(order.listed_names(script), {"Run", "_Z6NotRuni.constprop.0"})
 
 
+    def test_placed_code_goes_to_the_files_whose_copy_ran_by_its_addresses(self):
+        # A second file with the same functions, as every file that uses a template holds its own
+        # copy of it.
+        twin = os.path.join(self.folder, "libtwin.so")
+        subprocess.run([COMPILER, "-O2", "-fPIC", "-shared", "-ffunction-sections", "-o", twin, self.source],
+                       check=True)
+        # Placed code lies outside ".text": callgrind names no file for it ("???") and gives the
+        # process's own addresses of the instructions that ran (--dump-instr=yes); the map of the
+        # process, kept beside the dump, tells whose they are.
+        dump_text = ("ob=???\nfn=Run\n0x3010 3\ncfn=_ZN1C1gEv\ncalls=1 0x1200\n0x3014 1\n"
+                     "fn=_ZN1C1gEv\n0x1200 1\n0x1204 1\n"
+                     "fn=_Z6NotRuni\n0x9000 1\n"
+                     "ob=%s\nfn=MakeC\n0x100 1\n"
+                     "ob=%s\nfn=MakeD\n0x100 1\n" % (self.library, twin))
+        maps = ("1000-2000 r-xp 00001000 fe:00 1 %s\n2000-3000 r--p 00002000 fe:00 1 %s\n"
+                "3000-4000 r-xp 00001000 fe:00 2 %s\n8000-a000 r-xp 00000000 fe:00 3 /usr/lib/libother.so\n"
+                % (self.library, self.library, twin))
+
+        def where(name, listed):
+            return {target for target, names in listed.items() if name in names}
+
+        for with_map in (True, False):
+            with self.subTest(with_map=with_map):
+                for old in os.listdir(self.scripts):
+                    os.remove(os.path.join(self.scripts, old))
+                dump = os.path.join(self.work.name, "dump")
+                if os.path.exists(dump + ".maps"):
+                    os.remove(dump + ".maps")
+                if with_map:
+                    with open(dump + ".maps", "w", encoding="utf-8") as out:
+                        out.write(maps)
+                self.record(dump_text)
+                listed = {target: order.listed_names(os.path.join(self.scripts, target + ".ld"))
+                          for target in ("probe", "twin")}
+                both = {"probe", "twin"}
+                cases = [
+                    ("run by one file's copy", "Run", {"twin"} if with_map else both),
+                    ("run by the other's", "_ZN1C1gEv", {"probe"} if with_map else both),
+                    ("at no address of ours", "_Z6NotRuni", both),
+                    ("code of a named file", "MakeC", {"probe"}),
+                    ("and of the other", "MakeD", {"twin"}),
+                ]
+                for what, name, expected in cases:
+                    self.assertEqual(where(name, listed), expected, what)
+
+
 class Names(unittest.TestCase):
     def test_sections_of_a_name(self):
         cases = [
