@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,6 +16,38 @@ namespace QM::PluginKit
 {
 
 template <class TString> class CSharedPackedTexts;
+
+// Copies a text of the packed lists to pTo. Most are a call's name or argument of a few
+// characters: copied four at a time in place, not by a call; one of eight or more (a name, an
+// array or a closure as an argument) by the library's copy. (In line: a parser writes every
+// call's texts through it.)
+[[gnu::always_inline]] inline void CopyPackedText(std::wstring_view s, wchar_t* pTo)
+{
+    constexpr std::size_t kLongText = 8;
+    const wchar_t* pFrom = s.data();
+    std::size_t n = s.size();
+    if (n >= kLongText) [[unlikely]]
+    {
+        std::memcpy(pTo, pFrom, n * sizeof(wchar_t));
+        return;
+    }
+    for (; n >= 4; n -= 4, pTo += 4, pFrom += 4)
+        std::memcpy(pTo, pFrom, 4 * sizeof(wchar_t));
+    switch (n)
+    {
+    case 3:
+        pTo[2] = pFrom[2];
+        [[fallthrough]];
+    case 2:
+        pTo[1] = pFrom[1];
+        [[fallthrough]];
+    case 1:
+        pTo[0] = pFrom[0];
+        break;
+    default:
+        break;
+    }
+}
 
 // Texts one after another in one string, each after a character that holds its length: records
 // a project's run makes by the thousand (a call's name and arguments, a file's variables) in
@@ -118,7 +152,7 @@ public:
             wchar_t* const p = m_pAll.get() + m_nSize;
             // (A wide character holds any length a text of the editor has.)
             *p = static_cast<wchar_t>(s.size());
-            CopyText(s, p + 1);
+            CopyPackedText(s, p + 1);
             m_nSize += nNeeded;
         }
         // No text in the list under way.
@@ -138,36 +172,6 @@ public:
         void Drop() { m_nSize = m_nStart; }
 
     private:
-        // Most texts are a call's name or argument of a few characters: copied four at a time in
-        // place, not by a call; one of eight or more (a name, an array or a closure as an
-        // argument) by the library's copy. (In line: a parser writes every call's texts here.)
-        [[gnu::always_inline]] static void CopyText(std::wstring_view s, wchar_t* pTo)
-        {
-            const wchar_t* pFrom = s.data();
-            std::size_t n = s.size();
-            if (n >= kLongText) [[unlikely]]
-            {
-                std::memcpy(pTo, pFrom, n * sizeof(wchar_t));
-                return;
-            }
-            for (; n >= 4; n -= 4, pTo += 4, pFrom += 4)
-                std::memcpy(pTo, pFrom, 4 * sizeof(wchar_t));
-            switch (n)
-            {
-            case 3:
-                pTo[2] = pFrom[2];
-                [[fallthrough]];
-            case 2:
-                pTo[1] = pFrom[1];
-                [[fallthrough]];
-            case 1:
-                pTo[0] = pFrom[0];
-                break;
-            default:
-                break;
-            }
-        }
-        static constexpr std::size_t kLongText = 8;
         // A block with room for the list under way and nNeeded more, the list moved into it.
         void MoveOn(std::size_t nNeeded)
         {
@@ -206,6 +210,72 @@ private:
     static constexpr std::size_t kMostRoom = 4096;
     std::shared_ptr<const wchar_t[]> m_pAll;
     std::size_t m_nStart = 0;
+    std::size_t m_nSize = 0;
+};
+
+// Texts packed as CPackedTexts packs them, written one after another into one block of
+// characters that grows as they come (a parser's texts of a whole pass, tens of thousands of a
+// few characters each), a run of them told by where it begins and how many characters it takes;
+// the block is handed on whole when the writing is done and read through views of it.
+class CPackedTextsBuffer
+{
+public:
+    // (In line: a parser writes every text it keeps through it.)
+    [[gnu::always_inline]] void push_back(std::wstring_view s)
+    {
+        const std::size_t nNeeded = 1 + s.size();
+        if (m_nRoom - m_nSize < nNeeded) [[unlikely]]
+            Grow(nNeeded);
+        wchar_t* const p = m_pAll.get() + m_nSize;
+        // (A wide character holds any length a text of the editor has.)
+        *p = static_cast<wchar_t>(s.size());
+        CopyPackedText(s, p + 1);
+        m_nSize += nNeeded;
+    }
+    // The characters written so far.
+    std::size_t size() const { return m_nSize; }
+    // What was written past the first n characters goes (its room is written again).
+    void Cut(std::size_t n) { m_nSize = std::min(n, m_nSize); }
+    // The characters written (null when none), handed on: the buffer starts empty again.
+    std::shared_ptr<const wchar_t[]> Release()
+    {
+        if (m_nSize == 0)
+        {
+            *this = CPackedTextsBuffer();
+            return nullptr;
+        }
+        // (Its room past them given back in place.)
+        if (m_nSize < m_nRoom)
+            if (void* p = std::realloc(m_pAll.get(), m_nSize * sizeof(wchar_t)))
+            {
+                (void)m_pAll.release();
+                m_pAll.reset(static_cast<wchar_t*>(p));
+            }
+        std::shared_ptr<const wchar_t[]> pAll(m_pAll.release(), SFree());
+        m_nRoom = m_nSize = 0;
+        return pAll;
+    }
+
+private:
+    struct SFree
+    {
+        void operator()(const wchar_t* p) const { std::free(const_cast<wchar_t*>(p)); }
+    };
+    // Room for nNeeded more: the block grows in place where the heap has room after it, else
+    // moves with what was written.
+    [[gnu::noinline]] void Grow(std::size_t nNeeded)
+    {
+        const std::size_t nRoom = std::max({m_nRoom * 2, kFirstRoom, m_nSize + nNeeded});
+        void* const p = std::realloc(m_pAll.get(), nRoom * sizeof(wchar_t));
+        if (!p)
+            throw std::bad_alloc();
+        (void)m_pAll.release();
+        m_pAll.reset(static_cast<wchar_t*>(p));
+        m_nRoom = nRoom;
+    }
+    static constexpr std::size_t kFirstRoom = 256;
+    std::unique_ptr<wchar_t[], SFree> m_pAll;
+    std::size_t m_nRoom = 0;
     std::size_t m_nSize = 0;
 };
 

@@ -149,4 +149,62 @@ TEST(PackedTexts, SharedListsKeepTheirTextsWhileOthersAreWritten)
     EXPECT_EQ(CShared(), other.Take());
 }
 
+// A pass's texts written into one growing block: seeded runs of texts written (short, long,
+// empty), runs cut back to where they began (calls not kept) and blocks handed on, against the
+// same characters kept in a string. Every block handed on holds exactly what was written and not
+// cut, across every growth of its room, and the buffer starts empty after each; a buffer with
+// nothing written hands on none.
+TEST(PackedTexts, ABufferOfAPassHandsOnEveryTextWrittenAndNotCut)
+{
+    QM::PluginKit::CPackedTextsBuffer buffer;
+    EXPECT_EQ(buffer.Release(), nullptr);
+    for (const unsigned nSeed : {1u, 2u, 3u})
+    {
+        std::mt19937 random(nSeed);
+        const auto Below = [&](unsigned n) { return static_cast<std::size_t>(random() % n); };
+        for (int nPass = 0; nPass < 6; ++nPass)
+        {
+            std::wstring sModel;
+            std::size_t nRunStart = 0;
+            const int nSteps = static_cast<int>(Below(3000));
+            for (int nStep = 0; nStep < nSteps; ++nStep)
+            {
+                const std::size_t nWhat = Below(10);
+                if (nWhat < 7)
+                {
+                    std::wstring s(Below(80) == 0 ? Below(5000) : Below(12), L'a');
+                    for (wchar_t& ch : s)
+                        ch = static_cast<wchar_t>(L'a' + Below(26));
+                    buffer.push_back(s);
+                    sModel += static_cast<wchar_t>(s.size());
+                    sModel += s;
+                }
+                else if (nWhat < 9)
+                    // A run kept: the next begins after it.
+                    nRunStart = sModel.size();
+                else
+                {
+                    buffer.Cut(nRunStart);
+                    sModel.resize(nRunStart);
+                }
+                ASSERT_EQ(buffer.size(), sModel.size());
+            }
+            const std::shared_ptr<const wchar_t[]> pAll = buffer.Release();
+            EXPECT_EQ(buffer.size(), 0u);
+            if (sModel.empty())
+            {
+                EXPECT_EQ(pAll, nullptr);
+                continue;
+            }
+            ASSERT_NE(pAll, nullptr);
+            EXPECT_EQ(std::wstring(pAll.get(), sModel.size()), sModel) << nSeed << " " << nPass;
+        }
+    }
+    // Cut past the end changes nothing.
+    buffer.push_back(L"ab");
+    buffer.Cut(10);
+    EXPECT_EQ(buffer.size(), 3u);
+    EXPECT_EQ(std::wstring(buffer.Release().get(), 3), std::wstring(L"\x2" L"ab"));
+}
+
 } // namespace

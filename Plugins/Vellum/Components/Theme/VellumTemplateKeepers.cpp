@@ -52,7 +52,7 @@ std::vector<SPhpBlock> SPhpBlocksFound::Blocks() const
                 item.m_callArgsStart = itCall->m_callArgsStart;
                 texts.Begin();
                 const std::wstring_view sTextsOfCall =
-                    std::wstring_view(sTexts).substr(itCall->nTexts, itCall->nTextsSize);
+                    pTexts ? std::wstring_view(pTexts.get() + itCall->nTexts, itCall->nTextsSize) : std::wstring_view();
                 for (std::size_t n = 0; n < sTextsOfCall.size(); n += 1 + static_cast<std::size_t>(sTextsOfCall[n]))
                     texts.push_back(sTextsOfCall.substr(n + 1, static_cast<std::size_t>(sTextsOfCall[n])));
                 item.m_call = texts.Take();

@@ -5,6 +5,7 @@
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,17 @@ struct SPhpBlocksFound
         TPoint m_callStart{0, 0};
         TPoint m_callEnd{0, 0};
         TPoint m_callArgsStart{0, 0};
-        // Its name and arguments in sTexts, each after a character that holds its length (as
-        // CPackedTexts packs them): where they begin and how many characters they take.
+        // Its name and arguments in the pass's texts, each after a character that holds its
+        // length (as CPackedTexts packs them): where they begin and how many characters they
+        // take.
         std::uint32_t nTexts = 0;
         std::uint32_t nTextsSize = 0;
     };
     std::vector<SPhpBlock> aBlocks;
     // In the order of the text (by block, then by place in it).
     std::vector<SCall> aCalls;
-    std::wstring sTexts;
+    // The texts of the calls (only read: the records' copies share them).
+    std::shared_ptr<const wchar_t[]> pTexts;
 
     // The blocks with every item in its place, the calls among the others.
     std::vector<SPhpBlock> Blocks() const;

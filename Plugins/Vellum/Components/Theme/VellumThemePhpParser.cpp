@@ -137,22 +137,19 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
 
 [[gnu::always_inline]] inline void CVellumThemePhpParser::BeginCallTexts()
 {
-    m_pass.sCallTexts.resize(m_pass.nCallTexts);
+    m_pass.callTexts.Cut(m_pass.nCallTexts);
 }
 
 [[gnu::always_inline]] inline void CVellumThemePhpParser::AddCallText(std::wstring_view sText)
 {
-    // (A wide character holds any length a text of the editor has.)
-    std::wstring& sTexts = m_pass.sCallTexts;
-    sTexts += static_cast<wchar_t>(sText.size());
-    sTexts += sText;
+    m_pass.callTexts.push_back(sText);
 }
 
 // (In line: every function call ends here.)
 [[gnu::always_inline]] inline void CVellumThemePhpParser::TakeCall()
 {
     SPass& p = m_pass;
-    const std::size_t nSize = p.sCallTexts.size();
+    const std::size_t nSize = p.callTexts.size();
     SPhpBlocksFound::SCall* pCall = Call();
     p.nCall = SIZE_MAX;
     if (nSize == p.nCallTexts)
@@ -164,7 +161,7 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
         p.nCallTexts = nSize;
     }
     else
-        p.sCallTexts.resize(p.nCallTexts);
+        p.callTexts.Cut(p.nCallTexts);
 }
 
 void CVellumThemePhpParser::OnParseDone()
@@ -180,8 +177,8 @@ void CVellumThemePhpParser::OnParseDone()
         found.aBlocks = std::exchange(m_pass.aBlocks, {});
         found.aCalls = std::exchange(m_pass.aCalls, {});
         // (What follows the last call taken is the texts of one not kept.)
-        m_pass.sCallTexts.resize(m_pass.nCallTexts);
-        found.sTexts = std::exchange(m_pass.sCallTexts, {});
+        m_pass.callTexts.Cut(m_pass.nCallTexts);
+        found.pTexts = m_pass.callTexts.Release();
         m_pKeeper->SetBlocks(Path(), std::move(found), this);
     }
     m_pass = SPass();

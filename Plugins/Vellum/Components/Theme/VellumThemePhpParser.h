@@ -161,8 +161,8 @@ private:
         // (see SPhpBlocksFound).
         std::vector<SPhpBlock> aBlocks;
         std::vector<SPhpBlocksFound::SCall> aCalls;
-        std::wstring sCallTexts;
-        // Where the texts of the call being read begin in sCallTexts, and its record in aCalls
+        QM::PluginKit::CPackedTextsBuffer callTexts;
+        // Where the texts of the call being read begin in callTexts, and its record in aCalls
         // (past the end: none).
         std::size_t nCallTexts = 0;
         std::size_t nCall = SIZE_MAX;
