@@ -430,7 +430,17 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
             DWORD(GetTickCount()),
             PointerForKey()};
     m_nPreTranslatedKey = ke->key();
-    if (RunPreTranslate(&msg))
+    QWidget* pFocusBefore = QApplication::focusWidget();
+    const bool bHadFocus = pFocusBefore && (pFocusBefore == m_pWidget || m_pWidget->isAncestorOf(pFocusBefore));
+    QPointer<QWidget> guard(m_pWidget);
+    const bool bHandled = RunPreTranslate(&msg);
+    // The press was this window's: one that moved the keyboard elsewhere on the way (Enter in a
+    // list opening a document) must not arrive as a key in the window that has it now, as a
+    // Windows message goes only to the window it was posted to.
+    QWidget* pFocusAfter = QApplication::focusWidget();
+    const bool bFocusLeft = bHadFocus && guard && pFocusAfter != pFocusBefore &&
+                            !(pFocusAfter && (pFocusAfter == m_pWidget || m_pWidget->isAncestorOf(pFocusAfter)));
+    if (bHandled || bFocusLeft)
     {
         s_swallowedKey = {ke->key(), ke->timestamp(), true, ke->modifiers()};
         ke->accept();

@@ -2,9 +2,13 @@
 // collapse and refresh, and the signal that fills its menus.
 
 #include "tests/integration/projectory/ProjectTreeTestSupport.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 #include <QTreeWidget>
 
 namespace
@@ -68,6 +72,41 @@ TEST_F(ProjectTree, ScrollingWithTheScrollBarGivesTheTreeTheFocus)
     pTree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     Win::CApp::PumpMessages();
     EXPECT_TRUE(pTree->hasFocus());
+}
+
+// Enter on a file opens it with the keyboard in its editor, and the press itself types nothing
+// there: the document is as it is on disk until the user types. Keys go through the window as
+// the system delivers them, to whichever window has the keyboard when they arrive.
+TEST_F(ProjectTree, EnterOnAFileOpensItUnchangedWithTheKeyboardInItsEditor)
+{
+    Open();
+    auto* pTree = qobject_cast<QTreeWidget*>(Bar().GetWidget());
+    ASSERT_NE(pTree, nullptr);
+    QWidget* pWindow = pTree->window();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    Bar().SelectItem(Item(Path(L"index.php")));
+    pTree->setFocus(Qt::OtherFocusReason);
+    Pump();
+    ASSERT_EQ(QApplication::focusWidget(), pTree);
+
+    QTest::keyClick(pWindow->windowHandle(), Qt::Key_Return);
+    Pump();
+    QM::SDK::IDocument* pActive = Host().Get().GetDocManager()->GetActiveDocument();
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_EQ(pActive->GetPathName(), Path(L"index.php"));
+    EXPECT_FALSE(pActive->IsModified());
+    auto* pView = dynamic_cast<Win::CWnd*>(pActive->GetActiveView());
+    ASSERT_NE(pView, nullptr);
+    QWidget* pFocus = QApplication::focusWidget();
+    EXPECT_TRUE(pFocus && (pFocus == pView->GetWidget() || pView->GetWidget()->isAncestorOf(pFocus)));
+
+    QTest::keyClick(pWindow->windowHandle(), Qt::Key_X);
+    Pump();
+    EXPECT_TRUE(pActive->IsModified());
+    pActive->Save();
+    std::ifstream file(Win::ToUtf8(Path(L"index.php")), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "x<?php\n");
 }
 
 TEST_F(ProjectTree, ProjectWithOnlyItsItemShowsItExpanded)
