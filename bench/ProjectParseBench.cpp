@@ -46,12 +46,7 @@ int main(int argc, char** argv)
                 if (pSemantic && pSemantic->GetLanguage() == L"PHP")
                 {
                     if (!pDispatcher)
-                    {
-                        pDispatcher = std::make_shared<CEMRegionDispatcher>(
-                            std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
-                            std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
-                        document.AddComponent(pDispatcher);
-                    }
+                        pDispatcher = CEMRegionDispatcher::Of(document);
                     auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, pObjects);
                     pLoader->Attach(pDispatcher);
                     document.AddComponent(pLoader);

@@ -109,9 +109,11 @@ public:
         for (const auto& pComponent : document.GetComponents(sName))
             if (auto pDispatcher = std::dynamic_pointer_cast<T>(pComponent))
                 return pDispatcher;
-        auto pDispatcher = std::make_shared<T>(
-            std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser")),
-            std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader")));
+        // (The names made once: a project's run makes a dispatcher for each of thousands of files.)
+        static const std::wstring sParser = L"IParser", sReader = L"IReader";
+        auto pDispatcher =
+            std::make_shared<T>(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(sParser)),
+                                std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(sReader)));
         document.AddComponent(pDispatcher);
         return pDispatcher;
     }

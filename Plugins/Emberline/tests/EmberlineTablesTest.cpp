@@ -109,6 +109,32 @@ TEST(EmberlineTables, FileEntriesComeBackAsSetAndAddedPairsJoinThem)
     EXPECT_EQ(table.GetFileCount(), aEntries.size() - 1);
 }
 
+// Paths of every length about the room a look's key is made in (in characters of one byte and of
+// three in the key), each keeping its own entry, read back and dropped by a pass finding nothing.
+TEST(EmberlineTables, LongPathsKeepTheirEntriesAndLoseThemToAPassFindingNothing)
+{
+    CEMObjectPropertiesTable table;
+    const TEMPropertyMap defaults = table.GetThis();
+    std::vector<std::wstring> aPaths;
+    for (const std::size_t n : {300u, 340u, 341u, 342u, 1000u, 1023u, 1024u, 1025u, 5000u})
+    {
+        aPaths.push_back(L"/site/" + std::wstring(n, L'a') + L".php");
+        aPaths.push_back(L"/site/" + std::wstring(n, L'\u4e2d') + L".php");
+    }
+    for (std::size_t i = 0; i < aPaths.size(); ++i)
+        table.SetFileEntry(aPaths[i], {{L"v" + std::to_wstring(i), {{L"p", L"C"}}}});
+    EXPECT_EQ(table.GetFileCount(), aPaths.size());
+    for (std::size_t i = 0; i < aPaths.size(); ++i)
+        EXPECT_EQ(table.GetFileEntry(aPaths[i]),
+                  (TEMVariablesMap{{L"v" + std::to_wstring(i), {{L"p", L"C"}}}, {L"this", defaults}}))
+            << i;
+    for (std::size_t i = 0; i < aPaths.size(); i += 2)
+        table.SetFileEntry(aPaths[i], {});
+    EXPECT_EQ(table.GetFileCount(), aPaths.size() / 2);
+    for (std::size_t i = 0; i < aPaths.size(); ++i)
+        EXPECT_EQ(table.GetFileEntry(aPaths[i]).size(), i % 2 == 0 ? 1u : 2u) << i;
+}
+
 // Whole passes (some finding nothing), passes over a change (some adding nothing), resets of the
 // defaults and reads of files never parsed, in a seeded run against a plain map of the files'
 // variables: a pass that finds nothing drops what an earlier one found, one that adds nothing

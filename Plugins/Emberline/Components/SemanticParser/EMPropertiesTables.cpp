@@ -1,6 +1,7 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -107,6 +108,16 @@ std::pmr::string PathKey(std::wstring_view sPath, std::pmr::polymorphic_allocato
             sKey += static_cast<char>(0x80 | ((c >> (6 * n)) & 0x3F));
     }
     return sKey;
+}
+
+// fn(the path's key) for a look only, the key made in room on the stack (a longer path's in the
+// heap): each file of a project's run that loads nothing looks for an entry to drop.
+template <class F> decltype(auto) WithKeyOf(std::wstring_view sPath, F&& fn)
+{
+    std::array<std::byte, 1024> room;
+    std::pmr::monotonic_buffer_resource resource(room.data(), room.size());
+    const std::pmr::string sKey = PathKey(sPath, &resource);
+    return fn(std::string_view(sKey));
 }
 
 // A file's entry as texts in one string: each variable's name, its count of properties (one
@@ -274,11 +285,14 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
     if (variables.empty())
     {
         // Most files of a project's run load nothing, and an empty entry reads as none: only
-        // an earlier pass's entry goes. (The key in the caller's heap: nothing of the pool's is
-        // touched for such a file, which a run's thousands each cost a few misses of the cache.)
-        const std::pmr::string sKey = PathKey(sPath);
-        std::lock_guard lock(m_lock);
-        m_files.erase(std::string_view(sKey));
+        // an earlier pass's entry goes. (Nothing of the pool's is touched for such a file, which
+        // a run's thousands each cost a few misses of the cache.)
+        WithKeyOf(sPath,
+                  [&](std::string_view sKey)
+                  {
+                      std::lock_guard lock(m_lock);
+                      m_files.erase(sKey);
+                  });
         return;
     }
     // (Packed in the table's pool, which only the lock's holder may use.)
@@ -303,13 +317,15 @@ TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath
 {
     TEMVariablesMap result;
     TEMPropertyMap defaults;
-    {
-        std::lock_guard lock(m_lock);
-        if (const EMTables::TPackedEntry* pFound = m_files.find(std::string_view(PathKey(sPath))))
-            result = VariablesOf(*pFound);
-        if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
-            defaults = it->second;
-    }
+    WithKeyOf(sPath,
+              [&](std::string_view sKey)
+              {
+                  std::lock_guard lock(m_lock);
+                  if (const EMTables::TPackedEntry* pFound = m_files.find(sKey))
+                      result = VariablesOf(*pFound);
+                  if (const auto it = m_defaults.find(L"this"); it != m_defaults.end())
+                      defaults = it->second;
+              });
     // The file's own pairs win over the defaults.
     result[L"this"].insert(defaults.begin(), defaults.end());
     return result;

@@ -12,7 +12,9 @@ public:
     // The document's dispatcher (component "CEMRegionDispatcher").
     static std::shared_ptr<CEMRegionDispatcher> Of(QM::SyntaxParser::ISynxDocument& document)
     {
-        return CRegionDispatcher::Of<CEMRegionDispatcher>(document, L"CEMRegionDispatcher");
+        // (The name made once: each of a project's thousands of PHP files asks.)
+        static const std::wstring sName = L"CEMRegionDispatcher";
+        return CRegionDispatcher::Of<CEMRegionDispatcher>(document, sName);
     }
     CEMRegionDispatcher(const std::shared_ptr<QM::SyntaxParser::IParser>& pParser,
                         std::shared_ptr<QM::SyntaxParser::IReader> pReader)
