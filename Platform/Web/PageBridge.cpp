@@ -639,6 +639,8 @@ std::vector<SPageValue> CPageBridge::ReadEach(const std::vector<SRead>& reads)
 
 bool CPageBridge::SettleSheets()
 {
+    // Refused before a serial is taken: the wait that runs is not the one refused.
+    RefuseNestedWait();
     const long long nSerial = NextSettleSerial();
     if (Read(L"settle", {nSerial}).AsInt() == 0 || m_nSettledSerial == nSerial)
         return true;
@@ -653,6 +655,7 @@ SPageValue CPageBridge::WaitForSettled(long long nSerial)
         RefuseNestedWait();
         SAnswer answer;
         m_pSettleAnswer = &answer;
+        m_nAwaitedSerial = nSerial;
         try
         {
             Wait(answer);
@@ -673,7 +676,7 @@ void CPageBridge::OnSheetsSettled(const std::wstring& sData)
     const QJsonObject report = QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object();
     m_nSettledSerial = (long long)report.value(QStringLiteral("serial")).toDouble();
     m_settled = FromJson(report);
-    if (m_pSettleAnswer && m_nSettledSerial == m_nSettleSerial)
+    if (m_pSettleAnswer && m_nSettledSerial == m_nAwaitedSerial)
         m_pSettleAnswer->Done();
 }
 

@@ -299,6 +299,8 @@ private:
     long long m_nSettledSerial = 0;
     SPageValue m_settled; // the last report's data
     SAnswer* m_pSettleAnswer = nullptr;
+    // The serial m_pSettleAnswer waits for: the last one taken may be another's, refused since.
+    long long m_nAwaitedSerial = 0;
 };
 
 } // namespace Web

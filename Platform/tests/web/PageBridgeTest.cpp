@@ -747,6 +747,66 @@ TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenIt
     }
 }
 
+// Work the loop runs during a wait for the sheets may ask for a wait of its own (a parse's notice
+// refilling a pane): refused, it must leave the running wait its report. Before, the serial it
+// took made the report of the running wait look like an older one's: that wait then ran out its
+// whole time although the sheet had come.
+TEST_F(PageBridge, AWaitRefusedDuringAWaitForTheSheetsLeavesThatWaitItsReport)
+{
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    CSheetServer server;
+    CPageBridge& bridge = Bridge();
+    constexpr int kTimeoutMs = 8000;
+    bridge.SetTimeout(kTimeoutMs);
+    struct SCase
+    {
+        const char* szName;
+        std::function<void(CPageBridge&)> fnNested; // throws CPageBridgeError when refused
+    };
+    const SCase aCases[] = {
+        {"a wait for the sheets", [](CPageBridge& b) { b.SettleSheets(); }},
+        {"a read that takes a serial of its own first, as the page's build does",
+         [](CPageBridge& b)
+         {
+             const long long nSerial = b.NextSettleSerial();
+             b.Read(L"built", {std::wstring(L"[]"), std::wstring(L"[]"), nSerial});
+         }},
+    };
+    int nCase = 1000;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        bridge.Write(L"<html><head></head><body></body></html>");
+        const std::array<CPageBridge::Handle, 3> aRoots = bridge.BindRoots();
+        const CPageBridge::Handle hLink = bridge.Create(L"link");
+        bridge.Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
+        bridge.Queue(L"attr", {hLink, std::wstring(L"href"), server.Url("slow", nCase++)});
+        bridge.Queue(L"append", {aRoots[1], hLink});
+        int nRefused = 0;
+        // While the sheet is on its way (it comes kSlowMs after it was asked for).
+        QTimer::singleShot(CSheetServer::kSlowMs / 4,
+                           [&]
+                           {
+                               try
+                               {
+                                   c.fnNested(bridge);
+                               }
+                               catch (const CPageBridgeError&)
+                               {
+                                   ++nRefused;
+                               }
+                           });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(bridge.SettleSheets());
+        EXPECT_LT(clock.elapsed(), kTimeoutMs / 2) << "the wait ended when the sheet came, not at its time-out";
+        EXPECT_EQ(nRefused, 1);
+        EXPECT_EQ(bridge.Read(L"sheets", {}).a.size(), 1u);
+        // The next wait has its report too.
+        EXPECT_TRUE(bridge.SettleSheets());
+    }
+}
+
 // What the bridge answers from its own commands, checked against the page over random command
 // sequences. The test keeps a model of the parents it made only to avoid commands the page
 // refuses (a node into its own subtree).
