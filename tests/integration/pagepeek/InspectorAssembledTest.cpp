@@ -294,6 +294,41 @@ TEST_F(AssembledHost, TheModeStartsAndStopsTheInspectorAndRefreshRefillsOnceStar
     EXPECT_TRUE(WaitBuilt(L"late"));
 }
 
+// The engine starts the page's process in small steps on the window's thread; made to wait while
+// the panes were made and the source parsed, the page came some 30 ms later. On the first switch
+// the engine has told that the page's load began by the time the inspector starts (its panes not
+// yet made), and the page is built as before.
+TEST_F(AssembledHost, OnTheFirstSwitchThePagesLoadHasBegunWhenTheInspectorStarts)
+{
+    ASSERT_TRUE(OpenSite());
+    struct CStartWatch : IInspectorHandler
+    {
+        explicit CStartWatch(CWebBrowserView* p) : pBrowser(p) {}
+        bool IsEnabled() override { return true; }
+        void OnInspectorStarted() override
+        {
+            if (nStarts++ != 0)
+                return;
+            Web::CPageBridge& bridge = pBrowser->GetPageBridge();
+            bLoadUnderWay = pBrowser->IsLoading();
+            bLoaded = !bridge.IsLoadingBase() && pBrowser->GetLocationUrl().find(L"page.html") != std::wstring::npos;
+        }
+        void OnInspectorStopped() override {}
+        CWebBrowserView* pBrowser;
+        int nStarts = 0;
+        bool bLoadUnderWay = false;
+        bool bLoaded = false;
+    } watch(m_pBrowser);
+    Inspector()->GetInspectorHandlers()->AddHandler(&watch);
+    const bool bShown = ToInspector();
+    Inspector()->GetInspectorHandlers()->RemoveHandler(&watch);
+    ASSERT_TRUE(bShown);
+    EXPECT_EQ(watch.nStarts, 1);
+    EXPECT_TRUE(watch.bLoadUnderWay || watch.bLoaded) << "the page's load had not been told of when the inspector started";
+    EXPECT_TRUE(Inspector()->IsStarted());
+    EXPECT_TRUE(Element(L"head") != nullptr) << "the page was built";
+}
+
 TEST_F(AssembledHost, TheFillersAreAddedInOrderAndTheManagersFoundByName)
 {
     ASSERT_TRUE(OpenSite());

@@ -11,7 +11,10 @@
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
 #include "Web/PageBridge.h"
+#include "Win/Gui/BoundedWait.h"
 #include "Win/Gui/DocView.h"
+
+#include <chrono>
 
 namespace QM::PagePeek
 {
@@ -20,6 +23,42 @@ namespace
 {
 
 constexpr unsigned kStrPreviewInBrowser = 30503;
+
+// The engine starts a page's process in a burst of small steps on this thread over the load's
+// first ten or fifteen milliseconds. Held up by the source's parse and the panes' making that
+// follow, those steps waited, and the inspector's empty page came some 30 ms later than with the
+// loop turning first; the parse and the panes cost the same either way.
+constexpr long long kPageStartMs = 15;
+// Never longer than this, whether the engine has told of the load or not.
+constexpr unsigned kPageStartMostMs = 150;
+
+// Turns the loop, as a wait for the page does (input held until after), until the load of the
+// page's empty document has begun and kPageStartMs have passed, or it has loaded. Not inside
+// another wait: its own would refuse to run.
+void LetPageStart(Web::CWebView& view)
+{
+    Web::CPageBridge& bridge = view.GetPageBridge();
+    if (!view.HasEngine() || !bridge.IsLoadingBase() || Win::CBoundedWait::IsWaiting())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    Win::CBoundedWait wait;
+    auto check = [&]
+    {
+        const long long nMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (!bridge.IsLoadingBase() || (view.IsLoading() && nMs >= kPageStartMs))
+            wait.Finish();
+    };
+    wait.OnSlow(1, check, {}, 1);
+    try
+    {
+        wait.Wait(kPageStartMostMs);
+    }
+    catch (const Win::CBoundedWaitError&)
+    {
+        // Not the thread's to turn now: the panes are made at once, as before.
+    }
+}
 
 } // namespace
 
@@ -94,7 +133,12 @@ bool CViewStorageBrowser::Activate(IViewStorage* pPrevious, bool bSetActiveView)
         m_pBrowser = pBrowser;
         m_pBrowser->SetViewStorage(this);
     }
+    const bool bFirst = !m_nCreated;
     CViewStorageBase::Activate(pPrevious, bSetActiveView);
+    // Once the storage is whole: a storage activated again meanwhile finds its view made.
+    if (bFirst && m_pFrameStorage && m_pFrameStorage->IsInspectorActive() && IsWindowAlive())
+        if (auto* pView = dynamic_cast<Web::CWebView*>(m_pBrowser))
+            LetPageStart(*pView);
     return m_pBrowser && m_pBrowser->IsAttached();
 }
 
