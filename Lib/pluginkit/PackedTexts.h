@@ -234,6 +234,12 @@ public:
     }
     // The characters written so far.
     std::size_t size() const { return m_nSize; }
+    // Room for nCharacters in all (a hint: more are written all the same).
+    void reserve(std::size_t nCharacters)
+    {
+        if (nCharacters > m_nRoom)
+            Grow(nCharacters - m_nSize);
+    }
     // What was written past the first n characters goes (its room is written again).
     void Cut(std::size_t n) { m_nSize = std::min(n, m_nSize); }
     // The characters written (null when none), handed on: the buffer starts empty again.

@@ -149,11 +149,11 @@ TEST(PackedTexts, SharedListsKeepTheirTextsWhileOthersAreWritten)
     EXPECT_EQ(CShared(), other.Take());
 }
 
-// A pass's texts written into one growing block: seeded runs of texts written (short, long,
-// empty), runs cut back to where they began (calls not kept) and blocks handed on, against the
-// same characters kept in a string. Every block handed on holds exactly what was written and not
-// cut, across every growth of its room, and the buffer starts empty after each; a buffer with
-// nothing written hands on none.
+// A pass's texts written into one growing block (its room asked for first, or not): seeded runs
+// of texts written (short, long, empty), runs cut back to where they began (calls not kept) and
+// blocks handed on, against the same characters kept in a string. Every block handed on holds
+// exactly what was written and not cut, across every growth of its room, and the buffer starts
+// empty after each; a buffer with nothing written hands on none.
 TEST(PackedTexts, ABufferOfAPassHandsOnEveryTextWrittenAndNotCut)
 {
     QM::PluginKit::CPackedTextsBuffer buffer;
@@ -166,6 +166,9 @@ TEST(PackedTexts, ABufferOfAPassHandsOnEveryTextWrittenAndNotCut)
         {
             std::wstring sModel;
             std::size_t nRunStart = 0;
+            // (Room asked for first, or none: a pass's guess of its texts' size.)
+            if (Below(2) == 0)
+                buffer.reserve(Below(4000));
             const int nSteps = static_cast<int>(Below(3000));
             for (int nStep = 0; nStep < nSteps; ++nStep)
             {

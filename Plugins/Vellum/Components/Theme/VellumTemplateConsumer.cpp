@@ -180,6 +180,15 @@ void CVellumTemplateConsumer::BeginPass(std::shared_ptr<QM::SyntaxParser::IReade
     m_pLines = m_text.WholeLines(m_pReader);
 }
 
+std::size_t CVellumTemplateConsumer::WholeTextSize() const
+{
+    std::size_t n = 0;
+    if (m_pLines)
+        for (const std::wstring_view line : *m_pLines)
+            n += line.size();
+    return n;
+}
+
 void CVellumTemplateConsumer::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;

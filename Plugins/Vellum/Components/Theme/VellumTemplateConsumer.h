@@ -144,6 +144,8 @@ protected:
     virtual void OnPathChanged(const std::wstring& sOld) {}
     // Keeps the pass's reader.
     void BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader);
+    // The characters of the pass's text where the reader keeps it whole (0 otherwise).
+    std::size_t WholeTextSize() const;
 
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Text(const TPoint& from, const TPoint& to) const;

@@ -71,6 +71,10 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     BeginPass(std::move(pReader));
     m_pass = SPass();
     m_passed.m_pRegion = nullptr;
+    // Room for the calls' texts of most templates at once: they are a part of the text (23 % over
+    // WordPress's PHP files), and a block grown as they come is moved each time the heap has no
+    // room after it. What is left over goes back at the pass's end.
+    m_pass.callTexts.reserve(WholeTextSize() / 3);
     return true;
 }
 
