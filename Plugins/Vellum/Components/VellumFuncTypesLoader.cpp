@@ -26,7 +26,7 @@ void CVellumFuncTypesLoader::LoadFuncTypes()
                    });
 }
 
-std::wstring CVellumFuncTypesLoader::GetReturnType(const std::wstring& sClass, const std::wstring& sFunction)
+std::wstring CVellumFuncTypesLoader::GetReturnType(std::wstring_view sClass, std::wstring_view sFunction)
 {
     if (!IsLoaded())
         LoadFuncTypes();

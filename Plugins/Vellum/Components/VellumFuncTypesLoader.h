@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Vellum
@@ -26,8 +27,9 @@ public:
     void LoadFuncTypes();
     bool IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire); }
     // The return class of the first row of exactly that class and function, in file order; empty
-    // for none (or a row without "ret"). Reads the table first when it is unread.
-    std::wstring GetReturnType(const std::wstring& sClass, const std::wstring& sFunction);
+    // for none (or a row without "ret"). Reads the table first when it is unread. (Asked of views:
+    // a template's parse asks at every assignment from a static call.)
+    std::wstring GetReturnType(std::wstring_view sClass, std::wstring_view sFunction);
 
     QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
@@ -35,7 +37,7 @@ public:
 private:
     std::wstring m_sPath;
     // Class -> (function, return class); equal classes keep the file's order.
-    std::multimap<std::wstring, std::pair<std::wstring, std::wstring>> m_types;
+    std::multimap<std::wstring, std::pair<std::wstring, std::wstring>, std::less<>> m_types;
     std::once_flag m_once;
     std::atomic<bool> m_bLoaded{false};
 };

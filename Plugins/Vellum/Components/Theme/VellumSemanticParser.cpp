@@ -149,7 +149,7 @@ bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 {
     if (!m_pTypes)
         return false;
-    // In place: the class and the method are copied out before the variable's text is read.
+    // In place: the class and the method are looked up before the variable's text is read.
     const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);
     const std::size_t nColons = sText.find(std::wstring_view(L"::", 2));
     if (nColons == std::wstring_view::npos || nColons == 0)
@@ -160,8 +160,8 @@ bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
     std::size_t nMethodEnd = nColons + 2;
     while (nMethodEnd < sText.size() && !IsTemplateDelimiter(sText[nMethodEnd]))
         ++nMethodEnd;
-    const std::wstring sClass(sText.substr(nClass, nColons - nClass));
-    const std::wstring sMethod(sText.substr(nColons + 2, nMethodEnd - nColons - 2));
+    const std::wstring_view sClass = sText.substr(nClass, nColons - nClass);
+    const std::wstring_view sMethod = sText.substr(nColons + 2, nMethodEnd - nColons - 2);
     if (sClass.empty() || sMethod.empty())
         return false;
     std::wstring sType = m_pTypes->GetReturnType(sClass, sMethod);
