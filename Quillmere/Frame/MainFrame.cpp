@@ -114,9 +114,12 @@ CMainFrame::~CMainFrame()
     if (m_pToolTipManager && m_pToolTipManager->m_nValid == 10)
         delete m_pToolTipManager;
     m_pToolTipManager = nullptr;
-    // The output bar and the status-bar handler go before the bars and windows they use.
+    // The output bar and the status-bar handler go before the bars and windows they use, and the
+    // update check and the status-bar handler before the timers they registered with (a member
+    // declared after them, so destroyed before them otherwise).
     m_pOutputBar.reset();
     m_pStatusBarHandler.reset();
+    m_pUpdateCheck.reset();
     m_pDocBarManager.reset();
     // The toolbars withdraw their commands while the storage still holds them.
     m_aToolbars.clear();
