@@ -1063,8 +1063,11 @@ void CCacher::RunFor(const SChangedRange& range)
     }
     // A worker that has ended and whose completion is still to come: a long text's edit waits
     // for that completion, and then for the pause, as an edit made while it ran does.
-    const bool bEndedUntold = m_pThread && m_fnPost && !IsWorkerBusy() && QuietLeftMs() > 0;
-    if (IsWorkerBusy() || m_bStartScheduled || m_bPauseArmed || bEndedUntold)
+    // Read once: a worker ending between two reads would be neither busy nor ended untold, and a
+    // run would start at once with the pass still pending.
+    const bool bBusy = IsWorkerBusy();
+    const bool bEndedUntold = m_pThread && m_fnPost && !bBusy && QuietLeftMs() > 0;
+    if (bBusy || m_bStartScheduled || m_bPauseArmed || bEndedUntold)
     {
         // A scheduled run copies the text when it starts, edits made meanwhile included: it
         // is told of them too.
