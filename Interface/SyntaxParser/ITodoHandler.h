@@ -3,6 +3,7 @@
 // document's TODO handler finds, the rows of the TODO list, and the handler's
 // face as the TODO manager sees it.
 
+#include "Interface/Base/LazySignal.h"
 #include "Interface/SDK/Component.h"
 
 #include <boost/signals2/signal.hpp>
@@ -60,8 +61,9 @@ struct STodoItem
 class ITodoHandler : public QM::SDK::IComponent1<ISynxDocument>
 {
 public:
-    // The handler's list changed (or was built for the first time).
-    boost::signals2::signal<void(ITodoHandler*)> sigTodoChanged;
+    // The handler's list changed (or was built for the first time). Made at the first connection:
+    // most handlers are those of a project's files, which nothing listens to.
+    QM::Base::CLazySignal<void(ITodoHandler*)> sigTodoChanged;
 
     std::wstring GetComponentName() override { return L"ITodoHandler"; }
     ~ITodoHandler() override = default;

@@ -672,6 +672,51 @@ TEST_F(RegionTextTest, FilesParsedWithoutTheirTasksGiveTheSameMembersAndTrees)
     DocTest::PumpUntil([] { return false; }, 50);
 }
 
+// A project file's document, parsed on a worker, has no host: nothing on it waits for a host's
+// view or a host's closing, nor for its task list, until someone connects (a project's thousands
+// of files pay for none of it); it still gives its members and its tasks, and the listeners on
+// the user-interface thread can connect to its task handler when they hear of it. The same text
+// opened in an editor is listened to for its view and its closing.
+TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndTasks)
+{
+    const std::string sText = "<?php\n// TODO: mend the loop\nclass Mended { function go() {} } # todo: hash task\n";
+    Win::WriteFileAtomic(File(L"host.php"), sText);
+    CLocalCSKeeper keeper;
+    std::shared_ptr<ISynxDocument> pFile;
+    std::thread worker([&] { pFile = m_pManager->GetFileDocument(File(L"host.php"), &keeper); });
+    worker.join();
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(pFile->GetDocument(), nullptr);
+    EXPECT_EQ(pFile->sigHostViewAttached.num_slots(), 0u);
+    EXPECT_EQ(pFile->sigHostClosing.num_slots(), 0u);
+    const auto aHandlers = pFile->GetComponents(L"ITodoHandler");
+    ASSERT_EQ(aHandlers.size(), 1u);
+    auto* pTodo = dynamic_cast<ITodoHandler*>(aHandlers.front().get());
+    ASSERT_NE(pTodo, nullptr);
+    EXPECT_TRUE(pTodo->sigTodoChanged.empty());
+    EXPECT_EQ(DumpTasks(*pFile), L"1:3 TODO: mend the loop\n2:36 todo: hash task\n");
+    std::set<std::wstring> names;
+    for (auto* c = keeper.GetPhpTree()->GetRoot()->first_child; c; c = c->next_sibling)
+        names.insert(c->data.m_sName);
+    EXPECT_EQ(names, std::set<std::wstring>{L"Mended"});
+    // A listener connecting once it hears of the document (as the task list does) is called.
+    std::atomic<int> nChanged = 0;
+    boost::signals2::scoped_connection heard =
+        pTodo->sigTodoChanged.connect([&](ITodoHandler* p) { nChanged += p == pTodo ? 1 : 100; });
+    pTodo->sigTodoChanged(pTodo);
+    EXPECT_EQ(nChanged, 1);
+
+    QM::SDK::IDocument* pHost = Open(L"edited.php", sText);
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<ISynxDocument> pEdited = m_pManager->OpenDocument(pHost);
+    ASSERT_NE(pEdited, nullptr);
+    pEdited->Parse(true);
+    EXPECT_GE(pEdited->sigHostViewAttached.num_slots(), 1u);
+    EXPECT_GE(pEdited->sigHostClosing.num_slots(), 1u);
+    EXPECT_EQ(DumpTasks(*pEdited), DumpTasks(*pFile));
+    DocTest::PumpUntil([] { return false; }, 50);
+}
+
 namespace
 {
 
