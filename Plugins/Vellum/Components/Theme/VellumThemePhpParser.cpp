@@ -73,8 +73,10 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     m_passed.m_pRegion = nullptr;
     // Room for the calls' texts of most templates at once: they are a part of the text (23 % over
     // WordPress's PHP files), and a block grown as they come is moved each time the heap has no
-    // room after it. What is left over goes back at the pass's end.
-    m_pass.callTexts.reserve(WholeTextSize() / 3);
+    // room after it. What is left over goes back at the pass's end. (A file of megabytes asks for
+    // a megabyte at most, and grows from there as it needs.)
+    constexpr std::size_t kMostRoomAsked = std::size_t(1) << 18;
+    m_pass.callTexts.reserve(std::min(WholeTextSize() / 3, kMostRoomAsked));
     return true;
 }
 
