@@ -203,7 +203,7 @@ void PassBesideTwins(QM::PluginKit::CRegionDispatcher& dispatcher, const std::ve
     }
 }
 
-TEST(RegionDispatcher, ARestingConsumerFindsWhatItsTwinHearingEveryKindFindsInRandomPassesSeed215)
+TEST(RegionDispatcher, ARestingConsumerFindsWhatItsTwinHearingEveryKindFindsInRandomPasses)
 {
     CTestDispatcher dispatcher;
     CStatementConsumer model;
@@ -380,7 +380,7 @@ public:
 // In runs of regions passed over while all rest, a consumer that raises hears no more of the pass
 // whatever state it raised in, and the one beside it finds what its twin finds; the next pass
 // hears both again.
-TEST(RegionDispatcher, AConsumerRaisingInARunOfRestingConsumersHearsNoMoreOfItSeed215)
+TEST(RegionDispatcher, AConsumerRaisingInARunOfRestingConsumersHearsNoMoreOfIt)
 {
     std::mt19937 random(215);
     std::discrete_distribution<int> kinds({4, 3, 2, 1, 6, 1});
@@ -427,7 +427,7 @@ TEST(RegionDispatcher, AConsumerRaisingInARunOfRestingConsumersHearsNoMoreOfItSe
 // (as a parse made once hands them over, split anywhere) reach them as single regions do: each
 // pass ends with what a twin hearing every region one by one finds. Regions without a kind are
 // among them (the consumers read those, but not at rest).
-TEST(RegionDispatcher, ListedKindsAndRunsOfRegionsFindWhatTheTwinsFindRegionByRegionSeed215)
+TEST(RegionDispatcher, ListedKindsAndRunsOfRegionsFindWhatTheTwinsFindRegionByRegion)
 {
     struct SCase
     {
@@ -608,7 +608,7 @@ private:
 // only between statements), beside one resting in one state and one that never rests, end every
 // pass as their twins hearing every region one by one; their rest told by their word or asked,
 // regions one by one or in runs.
-TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHearingEveryRegionSeed215)
+TEST(RegionDispatcher, ConsumersRestingInSeveralStatesFindWhatTheirTwinsFindHearingEveryRegion)
 {
     struct SCase
     {
@@ -710,7 +710,7 @@ private:
 // after the other, with consumers of one type that differ in the kind starting their statements
 // and in their order, each end every pass as twins hearing every region; one made again with an
 // earlier set of consumers asks none of them about a kind.
-TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirTableSeed215)
+TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirTable)
 {
     const std::vector<std::vector<int>> aSets = {{Name, Call}, {Call, Name}, {Name, Name}, {Assign}, {Name, Call}};
     std::mt19937 random(215);
@@ -751,7 +751,7 @@ TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirT
 // The workers of a project's run, each making dispatchers for its files with consumers of one of
 // a few sets in an order of its own: whichever worker found or made the table of a set first,
 // every dispatcher's consumers end each pass as their twins hearing every region do.
-TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKindsSeed215)
+TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKinds)
 {
     const std::vector<std::vector<int>> aSets = {{Call, Name}, {Name, Call}, {Assign}, {Name, Name}, {Call}};
     std::atomic<std::size_t> nFoundAll{0};
@@ -826,7 +826,7 @@ private:
 // later one only about kinds no earlier one met, and consumers over another set are asked anew.
 // Each ends every pass as twins hearing every region do (the answers kept are the bits of their
 // own consumers).
-TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchersSeed215)
+TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchers)
 {
     // Each set lists the kinds and a place of its own for this run of the test, so that a run
     // repeated in one process starts afresh.
@@ -931,7 +931,7 @@ private:
     std::vector<const ISynRegion*> m_aRead;
 };
 
-TEST(RegionDispatcher, EachConsumerHearsTheRegionsOfItsKindsAmongMoreKindsThanTheTableHoldsSeed215)
+TEST(RegionDispatcher, EachConsumerHearsTheRegionsOfItsKindsAmongMoreKindsThanTheTableHolds)
 {
     std::mt19937 random(215);
     for (const bool bLists : {false, true})

@@ -139,7 +139,7 @@ TEST(EmberlineTables, LongPathsKeepTheirEntriesAndLoseThemToAPassFindingNothing)
 // defaults and reads of files never parsed, in a seeded run against a plain map of the files'
 // variables: a pass that finds nothing drops what an earlier one found, one that adds nothing
 // keeps it, and every read gives the file's own pairs over the defaults.
-TEST(EmberlineTables, EntriesFollowPassesThatFindNothingOrSomethingSeed215)
+TEST(EmberlineTables, EntriesFollowPassesThatFindNothingOrSomething)
 {
     CEMObjectPropertiesTable table;
     const TEMPropertyMap defaults = table.GetThis();
@@ -244,7 +244,7 @@ namespace
 // A pass's records keep their texts until the next pass clears them, whether the passes between
 // found nothing (their clears give nothing back), few records or more than the room holds: a
 // seeded run of passes against a plain list of the texts.
-TEST(EmberlinePassRecords, RecordsKeepTheirTextsOverPassesThatFindNoneFewOrManySeed215)
+TEST(EmberlinePassRecords, RecordsKeepTheirTextsOverPassesThatFindNoneFewOrMany)
 {
     struct SRecord
     {
@@ -303,7 +303,7 @@ namespace
 // seeded run: each block holds its own bytes until it goes back (no two live blocks share a
 // byte), is aligned as asked, and a block given back is taken again for the next of its size
 // rather than more chunks made.
-TEST(EmberlineTablePool, LiveBlocksKeepTheirBytesAndFreedOnesAreTakenAgainSeed215)
+TEST(EmberlineTablePool, LiveBlocksKeepTheirBytesAndFreedOnesAreTakenAgain)
 {
     struct SBlock
     {
@@ -454,7 +454,7 @@ template <class THash> void RunAgainstModel(unsigned nSeed)
     EXPECT_GT(nErased, 3000u);
 }
 
-TEST(EmberlineFlatMap, EntriesFollowTheStandardMapThroughMakesFindsErasesAndClearsSeed215)
+TEST(EmberlineFlatMap, EntriesFollowTheStandardMapThroughMakesFindsErasesAndClears)
 {
     RunAgainstModel<SSpreadHash>(215);
     RunAgainstModel<SFewHash>(216);

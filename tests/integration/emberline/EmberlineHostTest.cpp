@@ -702,7 +702,7 @@ bool FullParse(QM::SDK::IDocument* pHost)
     return PumpUntil([&] { return nParsed > 0 && !pParser->IsBackgroundPending(); }, 20000);
 }
 
-TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAsAModelSaysSeed215)
+TEST_F(EmberlineTables, ARandomRunOfTypedLoadsFullParsesAndResetsKeepsTheTableAsAModelSays)
 {
     // The model: the class table is, since the last reset, every (property, class) of the
     // assignment lines the full parses saw, the first class of each property winning. The

@@ -691,7 +691,7 @@ TEST_F(VellumBlocks, AFileOfThousandsOfCallsKeepsEveryCallWithItsArguments)
 // records, each on a line of its own, against the items the drawing says each block holds in
 // order: function calls and includes among strings, member chains and method calls, a call left
 // unfinished at "?>" that leaves nothing, a call the file ends in that keeps what it read.
-TEST_F(VellumBlocks, RandomTemplatesGiveEveryItemInItsPlaceAmongTheOthersSeed185)
+TEST_F(VellumBlocks, RandomTemplatesGiveEveryItemInItsPlaceAmongTheOthers)
 {
     std::mt19937 random(185);
     const auto Pick = [&](int nLast) { return std::uniform_int_distribution<int>(0, nLast)(random); };
