@@ -3,6 +3,7 @@
 // into a tree of named, positioned nodes (classes, functions, tags, selectors...).
 // Every one is stored in its parser document under "ISemanticParserBase".
 
+#include "Interface/Base/LazySignal.h"
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 
@@ -19,8 +20,9 @@ template <class T> class tree;
 class ISemanticParserBase : public QM::SDK::IComponent1<ISynxDocument>
 {
 public:
-    // Fired at the end of a pass that changed the tree, on the thread of the pass.
-    boost::signals2::signal<void(ISemanticParserBase*)> m_sigTreeChanged;
+    // Fired at the end of a pass that changed the tree, on the thread of the pass. Made at the
+    // first connection: the parsers of a project's files, thousands a run, have no listener.
+    QM::Base::CLazySignal<void(ISemanticParserBase*)> m_sigTreeChanged;
 
     std::wstring GetComponentName() override { return L"ISemanticParserBase"; }
     // Never null for a live parser.
