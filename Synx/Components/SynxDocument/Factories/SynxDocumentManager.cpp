@@ -304,15 +304,18 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::MakeFileDocument(const std:
     // it there, once the document has been parsed on the worker; a listener that connects to
     // the document's parts never hears them from the worker's parse.
     pDocument->InitComponents();
-    // Its parsers are let go of after this one parse: they keep no store for re-parses.
-    for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
+    // Its parsers are let go of after this one parse: they keep no store for re-parses. (Looked
+    // up once for both steps: a name and a list for each of a run's thousands of files.)
+    static const std::wstring sParserName = L"IParser";
+    const auto aParsers = pDocument->GetComponents(sParserName);
+    for (const auto& pComponent : aParsers)
         if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()))
             pParser->ParseOnce();
     pDocument->Parse(true);
     // The trees have the file's members now: its regions and the language parser that made
     // them go back to the worker's next file at once, not when the document's notices have
     // been heard and it ends.
-    for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
+    for (const auto& pComponent : aParsers)
         if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()))
             pParser->ReleaseImpl();
     // Gathered with the notices of the thread's next files when it is one of several parsing a
