@@ -93,9 +93,15 @@ void CCSSInlineSemanticParser::Shift(const CTextPoint& from, const CTextPoint& t
 {
     std::lock_guard lock(m_lock);
     if (bDeleted)
-        m_aAreas.erase(std::remove_if(m_aAreas.begin(), m_aAreas.end(),
-                                      [&](const SArea& a) { return from < a.start && a.start < to; }),
-                       m_aAreas.end());
+    {
+        const auto Gone = [&](const SArea& a) { return from < a.start && a.start < to; };
+        // A pass on its thread may be building the last area: when the edit takes it away, the
+        // pass reads on without it (the edit's own pass reads the style again), rather than
+        // giving its properties to the area before or to none.
+        if (m_nState != kNoStyle && !m_aAreas.empty() && Gone(m_aAreas.back()))
+            m_nState = kNoStyle;
+        m_aAreas.erase(std::remove_if(m_aAreas.begin(), m_aAreas.end(), Gone), m_aAreas.end());
+    }
     const int dy = bDeleted ? from.y - to.y : to.y - from.y;
     const int dx = bDeleted ? from.x - to.x : to.x - from.x;
     const CTextPoint ref = bDeleted ? to : from;

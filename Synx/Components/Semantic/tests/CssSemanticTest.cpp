@@ -262,6 +262,85 @@ TEST_F(CssSemanticTest, StyleAttributesGiveInlineAreasAndTheirProperties)
     }
 }
 
+// Every region a pass hands its consumers, in order.
+class CRegionRecorder : public IStateRegionHandler
+{
+public:
+    std::vector<SStateRegion> m_aRegions;
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
+    {
+        m_aRegions.clear();
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        m_aRegions.push_back(region);
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"CRegionRecorder"; }
+};
+
+// The window's thread deletes text holding the start of the style area a pass is building on its
+// thread (the host's buffer tells the consumer at once, between two of the pass's regions): the
+// pass reads on without that area, giving none of its properties to the area before it, whether
+// that one has properties or none. Every place between the pass's regions is tried.
+TEST_F(CssSemanticTest, AStyleDeletedWhileAPassBuildsItGivesItsPropertiesToNoOtherArea)
+{
+    struct SCase
+    {
+        const wchar_t* szPage;
+        CTextPoint deleteFrom;
+        CTextPoint deleteTo;
+    };
+    //  0         1         2         3         4         5
+    //  012345678901234567890123456789012345678901234567890123456
+    // <p style="a: 1">x</p><b style="color: red; margin: 0">y</b>
+    // <p style="">x</p><b style="color: red; margin: 0">y</b>
+    const SCase aCases[] = {
+        {L"<p style=\"a: 1\">x</p><b style=\"color: red; margin: 0\">y</b>\n", {25, 0}, {33, 0}},
+        {L"<p style=\"\">x</p><b style=\"color: red; margin: 0\">y</b>\n", {22, 0}, {30, 0}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - aCases));
+        auto pWhole = std::make_shared<CCSSInlineSemanticParser>(&m_regions);
+        SStyleDocument page(new CHtmlParser(&m_regions, false),
+                            std::make_shared<CCSSSemanticParser>(&m_regions, false), c.szPage, {pWhole});
+        const std::vector<CCSSInlineSemanticParser::SArea> aWhole = pWhole->GetAreas();
+        ASSERT_EQ(aWhole.size(), 2u);
+        ASSERT_EQ(aWhole[1].aProperties.size(), 2u);
+        CRegionRecorder recorder;
+        page.pParser->AddBackgroundConsumer(&recorder);
+        page.pParser->Parse(true);
+        page.pParser->RemoveBackgroundConsumer(&recorder);
+        ASSERT_GT(recorder.m_aRegions.size(), 4u);
+        const std::wstring sFirst = Describe({aWhole[0]});
+
+        for (std::size_t nAt = 0; nAt <= recorder.m_aRegions.size(); ++nAt)
+        {
+            SCOPED_TRACE(testing::Message() << "deleted before region " << nAt);
+            CCSSInlineSemanticParser parser(&m_regions);
+            SChangedRange whole;
+            ASSERT_TRUE(parser.OnParseBegin(whole, page.pReader));
+            for (std::size_t i = 0; i < recorder.m_aRegions.size(); ++i)
+            {
+                if (i == nAt)
+                    parser.OnTextDeleting(c.deleteFrom, c.deleteTo);
+                parser.OnRegion(recorder.m_aRegions[i]);
+            }
+            if (nAt == recorder.m_aRegions.size())
+                parser.OnTextDeleting(c.deleteFrom, c.deleteTo);
+            parser.OnParseEnd();
+            parser.OnParseDone();
+            const std::vector<CCSSInlineSemanticParser::SArea> aAreas = parser.GetAreas();
+            ASSERT_GE(aAreas.size(), 1u);
+            EXPECT_EQ(Describe({aAreas[0]}), sFirst);
+        }
+    }
+}
+
 // One edit each, as the editor reports it: a deletion of nDeleted characters at nAt, or szTyped
 // typed there. The rules the edit changes may reach far past the rule it was made in.
 TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
