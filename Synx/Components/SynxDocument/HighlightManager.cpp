@@ -32,11 +32,6 @@ QM::SDK::IStandartView* ActiveStandartView(ISynxDocument* pDocument)
 void CHighlightManager::InitComponent(ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;
-    // A document with no host (a file of a project's parse) never gets a view to highlight in:
-    // the two connections would only be made and freed again, for each of thousands of files.
-    // A host is attached before the components are initialised, never afterwards.
-    if (!pDocument->GetDocument())
-        return;
     pDocument->sigParsed.connect(boost::bind(&CHighlightManager::OnParsed, this, boost::placeholders::_1));
     pDocument->sigHostViewAttached.connect(
         boost::bind(&CHighlightManager::OnViewAttached, this, boost::placeholders::_1));

@@ -151,10 +151,6 @@ void CScriptTodoHandler::InitComponent(ISynxDocument* pDocument)
     m_pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
     if (m_pParser)
         m_pParser->AddLiveConsumer(this);
-    // Without a host (a file of a project's parse) the reader reads the document's own text,
-    // and no host's closing is ever announced.
-    if (!pDocument->GetDocument())
-        return;
     m_hostClosing = pDocument->sigHostClosing.connect(
         [this](QM::SDK::IDocument*)
         {

@@ -672,11 +672,11 @@ TEST_F(RegionTextTest, FilesParsedWithoutTheirTasksGiveTheSameMembersAndTrees)
     DocTest::PumpUntil([] { return false; }, 50);
 }
 
-// A project file's document, parsed on a worker, has no host: nothing on it waits for a host's
-// view or a host's closing, nor for its task list, until someone connects (a project's thousands
-// of files pay for none of it); it still gives its members and its tasks, and the listeners on
-// the user-interface thread can connect to its task handler when they hear of it. The same text
-// opened in an editor is listened to for its view and its closing.
+// A project file's document, parsed on a worker, has no host: its task list's signal is not made
+// until someone connects (a project's thousands of files pay for none of it); it still gives its
+// members and its tasks, and the listeners on the user-interface thread can connect to its task
+// handler when they hear of it. The same text opened in an editor is listened to for its view and
+// its closing.
 TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndTasks)
 {
     const std::string sText = "<?php\n// TODO: mend the loop\nclass Mended { function go() {} } # todo: hash task\n";
@@ -687,8 +687,6 @@ TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndT
     worker.join();
     ASSERT_NE(pFile, nullptr);
     EXPECT_EQ(pFile->GetDocument(), nullptr);
-    EXPECT_EQ(pFile->sigHostViewAttached.num_slots(), 0u);
-    EXPECT_EQ(pFile->sigHostClosing.num_slots(), 0u);
     const auto aHandlers = pFile->GetComponents(L"ITodoHandler");
     ASSERT_EQ(aHandlers.size(), 1u);
     auto* pTodo = dynamic_cast<ITodoHandler*>(aHandlers.front().get());
