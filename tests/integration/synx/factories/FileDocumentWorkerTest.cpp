@@ -13,6 +13,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Synx/Components/Semantic/TreeDump.h"
 #include "Lib/testing/WordPressKit.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/File.h"
 #include "Win/Gui/Wnd.h"
