@@ -233,10 +233,17 @@ bool ProgramRuns(const std::wstring& sPath)
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
     {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (s.find(sNeedle) != std::string::npos)
-            return true;
+        try
+        {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (s.find(sNeedle) != std::string::npos)
+                return true;
+        }
+        catch (const std::ios_base::failure&)
+        {
+            // The process ended between the listing and the read: its file reads as an error.
+        }
     }
     return false;
 }
