@@ -122,10 +122,9 @@ private:
     Win::HWND m_hPostTarget = nullptr;
     std::atomic<int> m_nPosted{0};
     boost::signals2::scoped_connection m_rangeConnection;
-    // Repaints the open file's views: their margins and marked ranges are painted from the
-    // findings. Called only when the file had findings or gets some: each check's end removes the
-    // file's findings first, and a clean file's whole view (a large file's too) is not painted again
-    // for a check that finds nothing.
+    // Repaints the open file's views, whose margins and marked ranges show its errors. Only for a
+    // file that had errors or gets some: every check clears the file's errors before it adds its
+    // own, and repainting a file without any (a large one's whole view) would cost for nothing.
     void RepaintViews(const std::wstring& sFile) const;
     bool HasFindings(const std::wstring& sFile) const;
 

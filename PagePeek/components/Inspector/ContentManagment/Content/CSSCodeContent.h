@@ -42,11 +42,12 @@ public:
     // 1 while the pane has the keyboard focus: the changers write back only what the user typed.
     int GetEditFlag() const { return m_nEdit; }
     void SetEditFlag(int nEdit) { m_nEdit = nEdit; }
-    // The pane's text as it stands when its edit goes into the rules' source: a pane that still
-    // holds it has every key of it in the source. Forgotten when the pane shows a section.
+    // Remembers the pane's text when an edit of it is written to the style sheet: while the pane
+    // still shows that text, everything typed has reached the sheet. Cleared whenever the pane is
+    // filled with an element's rules.
     void KeepWrittenText();
     void ForgetWrittenText() { m_sWritten.clear(); }
-    // False without a buffer and before the first write after a show.
+    // False without a text buffer, and until the first write after the pane was filled.
     bool HoldsWrittenText() const;
 
 private:

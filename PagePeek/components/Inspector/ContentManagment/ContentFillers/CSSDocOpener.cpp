@@ -372,7 +372,7 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
 
 void CCSSDocOpener::OnSheetFilled()
 {
-    // The notice comes from inside the sheet's refresh: the pane is shown again once that has ended.
+    // Called while the sheet is still being refreshed: fill the pane again only after that is over.
     Win::PostToUIThread(
         [this, alive = std::weak_ptr<int>(m_pAlive)]
         {

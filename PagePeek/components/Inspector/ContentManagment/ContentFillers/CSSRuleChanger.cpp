@@ -174,8 +174,8 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
         node->data.m_ptEnd = end;
     Write(pEdit, from, to, sWrapped);
     TellUndoHistory(pEdit);
-    // As the builder records it: the value between its quotes, as the source has it now (a
-    // section built again from the element reads its declarations from it).
+    // The attribute's value without its quotes, as the page builder keeps it: when the pane is
+    // filled again for this element, its declarations are read from here.
     pElement->SetStyleText(sValue);
 }
 
