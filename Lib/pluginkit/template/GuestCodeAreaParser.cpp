@@ -13,6 +13,21 @@ using namespace QM::SyntaxParser;
 namespace QM::PluginKit
 {
 
+namespace
+{
+
+// A pass hears every stored region whatever the edit, so any pass can find the areas anew; one
+// is worth its walk when the edit made or took away an opener or a closer (a tag typed after
+// the opening). Other edits move no area's bounds but with the text, which the keeper does.
+bool FindsAreas(const SChangedRange& change, const SGuestAreaKinds& kinds)
+{
+    return change.m_nMode == SChangedRange::Full ||
+           std::any_of(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(),
+                       [&](const ISynRegion* pKind) { return pKind == kinds.pStart || pKind == kinds.pEnd; });
+}
+
+} // namespace
+
 CGuestCodeAreaParser::CGuestCodeAreaParser(std::wstring sLanguage, std::wstring sName, const SGuestAreaKinds& kinds)
     : m_sLanguage(std::move(sLanguage)), m_sName(std::move(sName)), m_kinds(kinds),
       m_area(kinds.pArea, std::wstring())
@@ -39,7 +54,7 @@ void CGuestCodeAreaParser::InitComponent(ISynxDocument* pDocument)
 
 bool CGuestCodeAreaParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
-    m_bAccepted = change.m_nMode == SChangedRange::Full;
+    m_bAccepted = FindsAreas(change, m_kinds);
     if (!m_bAccepted)
         return false;
     m_pReader = std::move(pReader);
@@ -63,6 +78,11 @@ bool CGuestCodeAreaParser::OnParseBegin(const SChangedRange& change, std::shared
         m_nVersion = ReadsOlderText(change, pending) ? change.m_nTextVersion : pending.m_nVersion;
     }
     return true;
+}
+
+bool CGuestCodeAreaParser::MayAccept(const SChangedRange& change)
+{
+    return FindsAreas(change, m_kinds);
 }
 
 bool CGuestCodeAreaParser::OnRegion(const SStateRegion& region)

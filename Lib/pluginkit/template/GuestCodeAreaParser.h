@@ -1,11 +1,12 @@
 #pragma once
 // The code areas of a template language: the stretches of a page between a construct's opener
-// and its closer, found from the opener and closer regions of every full pass and handed to the
-// document's structures keeper under the language's name, where completion asks whether the
-// caret stands in the language's code. Partial passes leave the areas to the keeper, which moves
-// them along with the edits until the next full pass (the parse after a pause in typing). An
-// opener without a closer has its area run to the end of the language's last region of the pass,
-// which is the end of the text (the construct's lexer goes on to the end).
+// and its closer, found from the opener and closer regions of a pass and handed to the document's
+// structures keeper under the language's name, where completion asks whether the caret stands in
+// the language's code. Full passes find them, and so does the pass of an edit that made or took
+// away an opener or a closer (a tag typed); other edits leave the areas to the keeper, which moves
+// them along with the text. An opener without a closer has its area run to the end of the
+// language's last region of the pass, which is the end of the text (the construct's lexer goes on
+// to the end).
 //
 // The passes come on the parser's background worker; the keeper copies the area under its lock.
 
@@ -63,13 +64,11 @@ public:
     std::wstring GetComponentName() override { return m_sName; }
 
     void Attach(std::shared_ptr<QM::SyntaxParser::IReader> pReader) override { m_pReader = std::move(pReader); }
-    // Takes full passes only, each from an empty list.
+    // Takes full passes and those of an edit that made or took away an opener or a closer, each
+    // from an empty list (a pass hears every stored region).
     bool OnParseBegin(const QM::SyntaxParser::SChangedRange& change,
                       std::shared_ptr<QM::SyntaxParser::IReader> pReader) override;
-    bool MayAccept(const QM::SyntaxParser::SChangedRange& change) override
-    {
-        return change.m_nMode == QM::SyntaxParser::SChangedRange::Full;
-    }
+    bool MayAccept(const QM::SyntaxParser::SChangedRange& change) override;
     // An area still open runs to the end of the text.
     void OnParseEnd() override;
     // The pass reached every consumer and was not stopped: the areas go to the keeper.

@@ -179,6 +179,38 @@ TEST_F(VoltBrackets, CodeAreasRunFromAnOpenersEndToItsClosersStartAndFollowFullP
     EXPECT_EQ(Format(VoltAreas(pHost)), "(2,0)-(5,0) ");
 }
 
+// Tags typed after the opening, a character at a time as the keys give them, on a line of their
+// own and inside the markup of a line that has one already: once the parse is over the keeper
+// has their areas: completion then knows the caret is in Volt code there.
+TEST_F(VoltBrackets, TagsTypedAfterTheOpeningGetTheirAreas)
+{
+    ASSERT_NE(Raptorix(), nullptr);
+    CQuillmereDoc* pHost = OpenVolt(L"typed.volt", "<p>{{ a }}</p>\n<ul>\n</ul>\n");
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_EQ(Format(VoltAreas(pHost)), "(5,0)-(8,0) ");
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    const auto Type = [&](int x, int y, const std::wstring& sText)
+    {
+        for (wchar_t ch : sText)
+        {
+            QM::Editor::CTextIterator at = pBuffer->Begin();
+            at.SetPos(x++, y);
+            pBuffer->InsertText(at, std::wstring(1, ch));
+            DocTest::Pump(5);
+        }
+    };
+    Type(0, 2, L"{% for i in items %}");
+    Type(14, 0, L"<b>{{ b| }}</b>");
+    // "<p>{{ a }}</p><b>{{ b| }}</b>" and "{% for i in items %}</ul>".
+    const std::string sWanted = "(5,0)-(8,0) (19,0)-(23,0) (2,2)-(18,2) ";
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Format(VoltAreas(pHost)) == sWanted; }, 30000));
+    EXPECT_EQ(Format(VoltAreas(pHost)), sWanted);
+    ISynxStructuresKeeper* pKeeper = SynxOf(pHost)->GetStructuresKeeper();
+    EXPECT_EQ(pKeeper->GetLanguageAt(22, 0), L"Volt");
+    EXPECT_EQ(pKeeper->GetLanguageAt(9, 2), L"Volt");
+    EXPECT_NE(pKeeper->GetLanguageAt(2, 1), L"Volt");
+}
+
 // Pages made of random pieces of markup and Volt, unclosed tags and brackets among them: the
 // areas and the pairs the document's parts publish are the model's, worked out from all of the
 // pass's Volt regions.
@@ -216,7 +248,7 @@ TEST_F(VoltBrackets, ARandomRunOfPagesGivesTheAreasAndPairsOfAModelOfAllVoltRegi
     }
 }
 
-TEST_F(VoltBrackets, PartialAndStoppedPassesPublishNoArea)
+TEST_F(VoltBrackets, PartialPassesWithoutABoundAndStoppedPassesPublishNoArea)
 {
     ASSERT_NE(Raptorix(), nullptr);
     CQuillmereDoc* pHost = OpenVolt(L"passes.volt", "{{ a }}\n");
@@ -231,9 +263,17 @@ TEST_F(VoltBrackets, PartialAndStoppedPassesPublishNoArea)
     start.m_ptEnd = CTextPoint(2, 3);
     start.m_pRegion = r.m_pStart;
 
-    // A partial pass is declined and changes nothing.
+    // A partial pass whose edit re-lexed no opener or closer is declined and changes nothing;
+    // one that made or took away either is taken.
     SChangedRange inserted;
     inserted.m_nMode = SChangedRange::Inserted;
+    inserted.m_aRelexedKinds = {r.m_pVariable};
+    for (const ISynRegion* pBound : {r.m_pStart, r.m_pEnd})
+    {
+        SChangedRange bound = inserted;
+        bound.m_aRelexedKinds.push_back(pBound);
+        EXPECT_TRUE(pAreas->MayAccept(bound));
+    }
     EXPECT_FALSE(pAreas->MayAccept(inserted));
     EXPECT_FALSE(pAreas->OnParseBegin(inserted, nullptr));
     pAreas->OnRegion(start);
