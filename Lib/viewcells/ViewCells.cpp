@@ -335,6 +335,8 @@ namespace
 constexpr std::size_t kGapRoom = 1024;
 // A gap larger than this (lines deleted by the thousand) is closed, its slots given up.
 constexpr std::size_t kGapKept = 4 * kGapRoom;
+// The slots grow by this share of those they have when the gap runs out.
+constexpr std::size_t kGrowthShare = 8;
 
 } // namespace
 
@@ -359,6 +361,11 @@ void CViewLines::InsertSlots(std::size_t nAt, const SSlot* pSlots, std::size_t n
     if (m_nGap < nCount)
     {
         const std::size_t nMore = nCount - m_nGap + kGapRoom;
+        // Grown by an eighth, not doubled as the vector would: a large file's stand-ins laid out
+        // as wrapped lines take it from one line a document line to nearly two, and a doubling
+        // left a 10 MB file's view some 90,000 slots it never used.
+        if (m_aSlots.size() + nMore > m_aSlots.capacity())
+            m_aSlots.reserve(m_aSlots.size() + std::max(nMore, m_aSlots.size() / kGrowthShare));
         m_aSlots.insert(m_aSlots.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGap), nMore, SSlot{});
         m_nGap += nMore;
     }
@@ -379,6 +386,18 @@ void CViewLines::EraseSlots(std::size_t nFirst, std::size_t nEnd)
         m_aSlots.erase(itGap, itGap + static_cast<std::ptrdiff_t>(m_nGap));
         m_nGap = 0;
     }
+}
+
+void CViewLines::Trim()
+{
+    if (m_nGap > kGapRoom)
+    {
+        const auto itGap = m_aSlots.begin() + static_cast<std::ptrdiff_t>(m_nGapAt);
+        m_aSlots.erase(itGap, itGap + static_cast<std::ptrdiff_t>(m_nGap - kGapRoom));
+        m_nGap = kGapRoom;
+    }
+    if (m_aSlots.capacity() > m_aSlots.size())
+        std::vector<SSlot>(m_aSlots.begin(), m_aSlots.end()).swap(m_aSlots);
 }
 
 std::vector<CViewLine*> CViewLines::ReleaseAll()

@@ -547,6 +547,11 @@ public:
         m_aShared.clear();
     }
     void reserve(std::size_t nLines) { m_aSlots.reserve(nLines + m_nGap); }
+    // Gives up the slots held beyond the lines and the gap's usual room, once the lines are laid
+    // out: growth left up to an eighth of them unused.
+    void Trim();
+    // The slots held, used or not.
+    std::size_t capacity() const { return m_aSlots.capacity(); }
     // Deletes lines nFirst to nEnd - 1: the objects among them, and the records.
     void DeleteLines(std::size_t nFirst, std::size_t nEnd);
     // Every line object, which the caller owns from now on; the records go, the store is left

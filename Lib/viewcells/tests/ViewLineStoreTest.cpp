@@ -316,6 +316,60 @@ TEST(ViewLineStore, TheOwnerHearsOnceWhenManyObjectsWereMade)
     EXPECT_EQ(nHeard, 2);
 }
 
+// A store that grows from one line a document line to many more, lines inserted here and there
+// as the layout's slices insert them and a few deleted, holds at most an eighth more slots than
+// its lines and the gap's room at every step, not the doubling of a vector; trimmed once laid
+// out, it holds its lines and the room alone, and every line reads as it did.
+TEST(ViewLineStore, SlotsGrowByAShareOfTheLinesAndAreGivenUpOnceLaidOut)
+{
+    CStore store;
+    CViewLines& lines = store.m_view.m_Text;
+    const int nLast = store.m_doc.GetLinesCount() - 1;
+    store.Lay(0, nLast, 0);
+    store.TurnBack(0, store.m_model.size());
+    constexpr std::size_t kRoom = 1024;
+    std::mt19937 rng(11);
+    const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
+    std::size_t nMost = 0;
+    for (int nRound = 0; nRound < 400; ++nRound)
+    {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        const std::size_t nAt = static_cast<std::size_t>(pick(0, static_cast<int>(store.m_model.size())));
+        const int nFirst = pick(0, nLast);
+        store.Lay(nFirst, std::min(nLast, nFirst + pick(0, 30)), nAt);
+        if (pick(0, 4) == 0)
+        {
+            const std::size_t nFrom = static_cast<std::size_t>(pick(0, static_cast<int>(store.m_model.size()) - 1));
+            const std::size_t nEnd = std::min(store.m_model.size(), nFrom + static_cast<std::size_t>(pick(1, 40)));
+            store.m_view.DeleteLines(static_cast<int>(nFrom), static_cast<int>(nEnd));
+            store.m_model.erase(store.m_model.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                                store.m_model.begin() + static_cast<std::ptrdiff_t>(nEnd));
+        }
+        nMost = std::max(nMost, lines.size());
+        // The slots count a gap of up to four times the room that deletions leave.
+        ASSERT_LE(lines.capacity(), nMost + nMost / 8 + 6 * kRoom) << lines.size() << " lines";
+    }
+    ASSERT_GT(lines.size(), 20 * static_cast<std::size_t>(nLast)) << "the store grew well past its first lines";
+    store.TurnBack(0, store.m_model.size());
+    ASSERT_NO_FATAL_FAILURE(store.ExpectModel("grown"));
+
+    lines.Trim();
+    EXPECT_LE(lines.capacity(), lines.size() + kRoom);
+    ASSERT_NO_FATAL_FAILURE(store.ExpectModel("trimmed"));
+    // The gap's room is still there: lines laid out after it move nothing and take no new slots.
+    const std::size_t nHeld = lines.capacity();
+    store.Lay(3, 5, store.m_model.size() / 2);
+    EXPECT_EQ(lines.capacity(), nHeld);
+    for (std::size_t i = 0; i < store.m_model.size(); i += 7)
+        ASSERT_NO_FATAL_FAILURE(store.ExpectObject(i, true, "read after the trim"));
+    ASSERT_NO_FATAL_FAILURE(store.ExpectModel("laid out after the trim"));
+    // Growth past the room takes an eighth more, not twice the lines.
+    for (int n = 0; n < 20; ++n)
+        store.Lay(0, nLast, store.m_model.size() / 3);
+    EXPECT_LE(lines.capacity(), lines.size() + lines.size() / 8 + 6 * kRoom);
+    ASSERT_NO_FATAL_FAILURE(store.ExpectModel("grown after the trim"));
+}
+
 // The view lines of a document's lines, each laid out with the character sizes given for it, not
 // wrapped, following moves; the store then turns every line back.
 struct SLaidStore

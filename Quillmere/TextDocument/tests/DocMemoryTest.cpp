@@ -142,6 +142,11 @@ TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughT
     const std::size_t nObjectsAfter = aLines.CountObjects();
     std::printf("%zu line objects once the window has been idle after every line was read\n", nObjectsAfter);
     EXPECT_LT(static_cast<double>(nObjectsAfter), 0.05 * static_cast<double>(aLines.size()));
+    // Laid out at the window's width, nearly two view lines a document line: the slots that
+    // growth left over went, the gap's room for typing stays.
+    std::printf("%zu view line slots held for %zu lines\n", aLines.capacity(), aLines.size());
+    EXPECT_GT(aLines.size(), static_cast<std::size_t>(pEdit->GetDocBuffer()->GetLinesCount()));
+    EXPECT_LE(aLines.capacity(), aLines.size() + 1024);
 
     QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
     int nChecked = 0;

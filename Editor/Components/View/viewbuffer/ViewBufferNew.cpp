@@ -606,8 +606,7 @@ void CViewBufferNew::RunLayoutSlice()
             m_nSliceScan = 0;
             if (!m_bFoundInPass)
             {
-                m_bStandInsLeft = false;
-                ScheduleWidestSlice();
+                StandInsDone();
                 return;
             }
             m_bFoundInPass = false;
@@ -621,9 +620,8 @@ void CViewBufferNew::RunLayoutSlice()
     catch (const CException& e)
     {
         // The lines left show as they stand; a relayout (a new width, the settings) starts again.
-        m_bStandInsLeft = false;
         QM::Log::CSpecialMessageWriter(L"error ViewBuffer layout slice - " + e.GetMessage());
-        ScheduleWidestSlice();
+        StandInsDone();
         return;
     }
     ScheduleLayoutSlice();
@@ -651,7 +649,13 @@ void CViewBufferNew::LayOutOnceShown()
         return;
     }
     BetweenChangeSignals([this] { LayOutStandIns(0, INT_MAX, nullptr); });
+    StandInsDone();
+}
+
+void CViewBufferNew::StandInsDone()
+{
     m_bStandInsLeft = false;
+    m_Text.Trim();
     ScheduleWidestSlice();
 }
 

@@ -135,6 +135,9 @@ private:
     void LayOutShownStandIns();
     void ScheduleLayoutSlice();
     void RunLayoutSlice();
+    // No stand-in line is left (or none will be laid out): the slots the layout's growth left
+    // unused are given up and the widest line is looked for.
+    void StandInsDone();
     // Lays out document lines nFirst to nLast at nIndex; returns the count of
     // view lines inserted.
     int FillRange(IFiller* pFiller, int nFirst, int nLast, int nIndex);
