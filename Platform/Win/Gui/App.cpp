@@ -28,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -622,20 +623,24 @@ namespace
 {
 
 // The calls a CGatherPosts scope of this thread holds back, and when the first of them came.
+// The thread's own, and the gathering timer's while a scope lives on the thread.
 struct SGathered
 {
-    int nScopes = 0;
+    int nScopes = 0;                                  // the thread's alone
+    std::mutex mutex;                                 // guards the rest
     std::vector<std::function<void()>> aCalls;
     std::chrono::steady_clock::time_point tFirst;
 };
 thread_local SGathered t_gathered;
 
-bool PostGathered()
+// Queues the gathered calls as one call, under the batch's lock: whoever takes a batch queues it
+// before the next batch of that thread can be taken, so batches run in the order they were made.
+bool PostGatheredLocked(SGathered& gathered)
 {
-    if (t_gathered.aCalls.empty())
+    if (gathered.aCalls.empty())
         return true;
     return Detail::EnqueueCall(
-        [aCalls = std::exchange(t_gathered.aCalls, {})]
+        [aCalls = std::exchange(gathered.aCalls, {})]
         {
             // Each call runs as a posted one would, whatever the one before it threw; the first
             // error goes on to the dispatcher's report afterwards.
@@ -655,17 +660,95 @@ bool PostGathered()
         });
 }
 
+// Queues the batches whose first call has waited its longest, when no further call of their
+// thread (which would queue them itself) comes: a thread that posts a notice and then waits for
+// it to be heard is not held up for good. One thread for every gathering thread, running while
+// one has a scope; it wakes at the earliest batch's time and at least every longest wait, so a
+// batch begun while it sleeps is seen before that batch is due.
+class CGatherTimer
+{
+public:
+    static CGatherTimer& Get()
+    {
+        // Never destroyed: the timer's thread may still be ending after the program's statics go.
+        static CGatherTimer* const s_pTimer = new CGatherTimer;
+        return *s_pTimer;
+    }
+
+    void Add(SGathered& gathered)
+    {
+        std::lock_guard lock(m_mutex);
+        m_aGathering.push_back(&gathered);
+        if (m_bRunning)
+            return;
+        m_bRunning = true;
+        try
+        {
+            std::thread([this] { Run(); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: batches then go by their size and their scope's end alone.
+            m_bRunning = false;
+        }
+    }
+
+    // After the thread's last scope queued what it held.
+    void Remove(SGathered& gathered)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_aGathering, &gathered);
+        if (m_aGathering.empty())
+            m_wake.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<SGathered*> m_aGathering; // guarded by m_mutex
+    bool m_bRunning = false;              // guarded by m_mutex
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_aGathering.empty())
+        {
+            const auto tNow = std::chrono::steady_clock::now();
+            auto tNext = tNow + CGatherPosts::kGatheredLongest;
+            for (SGathered* pGathered : m_aGathering)
+            {
+                std::lock_guard batchLock(pGathered->mutex);
+                if (pGathered->aCalls.empty())
+                    continue;
+                const auto tDue = pGathered->tFirst + CGatherPosts::kGatheredLongest;
+                if (tDue <= tNow)
+                    PostGatheredLocked(*pGathered);
+                else
+                    tNext = std::min(tNext, tDue);
+            }
+            m_wake.wait_until(lock, tNext);
+        }
+        m_bRunning = false;
+    }
+};
+
 } // namespace
 
 CGatherPosts::CGatherPosts() noexcept
 {
-    ++t_gathered.nScopes;
+    if (t_gathered.nScopes++ == 0)
+        CGatherTimer::Get().Add(t_gathered);
 }
 
 CGatherPosts::~CGatherPosts()
 {
-    if (--t_gathered.nScopes == 0)
-        PostGathered();
+    if (--t_gathered.nScopes != 0)
+        return;
+    {
+        std::lock_guard lock(t_gathered.mutex);
+        PostGatheredLocked(t_gathered);
+    }
+    CGatherTimer::Get().Remove(t_gathered);
 }
 
 bool PostToUIThreadGathered(std::function<void()> fn)
@@ -678,13 +761,12 @@ bool PostToUIThreadGathered(std::function<void()> fn)
         if (!g_pDispatcher || g_bShuttingDown)
             return false;
     }
-    const auto tNow = std::chrono::steady_clock::now();
+    std::lock_guard lock(t_gathered.mutex);
     if (t_gathered.aCalls.empty())
-        t_gathered.tFirst = tNow;
+        t_gathered.tFirst = std::chrono::steady_clock::now();
     t_gathered.aCalls.push_back(std::move(fn));
-    if (t_gathered.aCalls.size() >= CGatherPosts::kGatheredMost ||
-        tNow - t_gathered.tFirst >= CGatherPosts::kGatheredLongest)
-        PostGathered();
+    if (t_gathered.aCalls.size() >= CGatherPosts::kGatheredMost)
+        PostGatheredLocked(t_gathered);
     return true;
 }
 

@@ -282,7 +282,8 @@ bool PostToUIThread(std::function<void()> fn);
 // that runs them in the order given: a thread that posts a notice for each of hundreds of small
 // jobs (a file parsed for the code model) no longer wakes the user-interface thread for each.
 // A batch is queued once it holds kGatheredMost calls, once its first call has waited
-// kGatheredLongest by the time another is gathered, and when the scope ends.
+// kGatheredLongest (by a timer, with no further call needed), and when the scope ends; the
+// batches of one thread run in the order they were gathered.
 class CGatherPosts
 {
 public:

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -187,11 +189,18 @@ TEST(ResponsiveWorkTest, CallsGatheredOnAWorkerArriveInOrderABatchAtATimeAndTheR
                     bHeldUp = Clock::now() - tFresh >= kLongest;
                     if (bHeldUp)
                         return;
-                    Expect(Settled() && nRun == kMost, "two fresh calls, one in an inner scope, were sent");
-                    // A call gathered once the first has waited its longest sends them all.
-                    Expect(WaitOnWorker([&] { return Clock::now() - tFresh > 2 * kLongest; }), "the clock stood");
+                    const bool bSettled = Settled();
+                    const std::size_t nRunThen = nRun;
+                    // Judged only while the batch was not due yet.
+                    bHeldUp = Clock::now() - tFresh >= kLongest;
+                    if (bHeldUp)
+                        return;
+                    Expect(bSettled && nRunThen == kMost, "two fresh calls, one in an inner scope, were sent");
+                    // Left alone, a batch goes once its first call has waited its longest, and
+                    // the next batch goes the same way after it.
+                    Expect(WaitOnWorker([&] { return nRun == kMost + 2; }), "a batch left alone was held");
                     Expect(Gather(n++), "a gathered call was refused");
-                    Expect(WaitOnWorker([&] { return nRun == kMost + 3; }), "a batch that waited long was held");
+                    Expect(WaitOnWorker([&] { return nRun == kMost + 3; }), "the next batch left alone was held");
                     Expect(Gather(n++), "a gathered call was refused");
                 }
                 Expect(WaitOnWorker([&] { return nRun == std::size_t(n); }), "the scope's end did not send the rest");
@@ -214,4 +223,108 @@ TEST(ResponsiveWorkTest, CallsGatheredOnAWorkerArriveInOrderABatchAtATimeAndTheR
         return;
     }
     FAIL() << "every attempt was held up for " << kLongest.count() << " ms between calls";
+}
+
+// Threads that gather calls with pauses of every length between them (none, short, about the
+// longest wait, beyond it), in nested scopes, and now and then wait until their own calls have
+// run without gathering another (as a worker that needs its notice heard before it goes on): each
+// thread's calls all run, once, in the order they were gathered, whether a batch went by its
+// size, its time or its scope's end; none is held for good. Seeded, so that a failure repeats.
+TEST(ResponsiveWorkTest, CallsGatheredBySeveralThreadsWithPausesArriveAllInEachThreadsOrder)
+{
+    constexpr int kThreads = 3;
+    constexpr int kCallsEach = 150;
+    const auto kLongest = Win::CGatherPosts::kGatheredLongest;
+    for (unsigned nSeed : {1u, 2u, 3u})
+    {
+        SCOPED_TRACE(nSeed);
+        // What ran, in order, per thread: touched on the user-interface thread only.
+        std::vector<std::vector<int>> aRun(kThreads);
+        std::vector<std::atomic<int>> aRunCount(kThreads);
+        std::atomic<int> nRefused{0};
+        std::atomic<int> nNeverHeard{0};
+        const bool bDone = CApp::RunWhileResponsive(
+            [&](const Win::CStopFlag&)
+            {
+                std::vector<std::thread> aThreads;
+                for (int t = 0; t < kThreads; ++t)
+                    aThreads.emplace_back(
+                        [&, t]
+                        {
+                            std::uint32_t nState = nSeed * 7919u + std::uint32_t(t) * 104729u + 1u;
+                            const auto Next = [&nState](std::uint32_t nBelow)
+                            {
+                                nState = nState * 1664525u + 1013904223u;
+                                return (nState >> 8) % nBelow;
+                            };
+                            int nCall = 0;
+                            const auto Gather = [&]
+                            {
+                                const int n = nCall++;
+                                if (!Win::PostToUIThreadGathered(
+                                        [&, t, n]
+                                        {
+                                            aRun[t].push_back(n);
+                                            ++aRunCount[t];
+                                        }))
+                                    ++nRefused;
+                            };
+                            const Win::CGatherPosts outer;
+                            while (nCall < kCallsEach)
+                            {
+                                std::optional<Win::CGatherPosts> inner;
+                                if (Next(4) == 0)
+                                    inner.emplace();
+                                for (std::uint32_t k = 1 + Next(12); k > 0 && nCall < kCallsEach; --k)
+                                {
+                                    Gather();
+                                    switch (Next(8))
+                                    {
+                                    case 0:
+                                        std::this_thread::sleep_for(kLongest + std::chrono::milliseconds(Next(3)));
+                                        break;
+                                    case 1:
+                                        std::this_thread::sleep_for(std::chrono::microseconds(Next(6000)));
+                                        break;
+                                    case 2:
+                                    {
+                                        // Waits for its own calls, gathering nothing meanwhile.
+                                        const int nWanted = nCall;
+                                        if (!WaitOnWorker([&] { return aRunCount[t] >= nWanted; }))
+                                        {
+                                            ++nNeverHeard;
+                                            return;
+                                        }
+                                        break;
+                                    }
+                                    default:
+                                        break;
+                                    }
+                                }
+                            }
+                        });
+                for (std::thread& thread : aThreads)
+                    thread.join();
+            });
+        ASSERT_TRUE(bDone);
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto AllRun = [&]
+        {
+            for (const std::atomic<int>& nCount : aRunCount)
+                if (nCount != kCallsEach)
+                    return false;
+            return true;
+        };
+        while (!AllRun() && std::chrono::steady_clock::now() < tEnd)
+            CApp::PumpMessages(1);
+        EXPECT_EQ(nRefused.load(), 0);
+        EXPECT_EQ(nNeverHeard.load(), 0);
+        for (int t = 0; t < kThreads; ++t)
+        {
+            std::vector<int> aWanted(kCallsEach);
+            for (int i = 0; i < kCallsEach; ++i)
+                aWanted[i] = i;
+            EXPECT_EQ(aRun[t], aWanted) << "thread " << t;
+        }
+    }
 }

@@ -418,8 +418,10 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
             feed.MergeWaits().wait(lock, [&] { return feed.Complete(); });
         }
         mergedRoom.For(feed.Known());
-        // What each file's document frees goes back here, to the next file (see Work).
+        // What each file's document frees goes back here, to the next file (see Work); its
+        // notices reach the user-interface thread a batch at a time, as the workers' do.
         const Win::CReapHere reapHere;
+        const Win::CGatherPosts gatherNotices;
         CLocalCSKeeper parsed;
         for (std::size_t i = 0; i < feed.Known(); ++i)
         {
