@@ -100,6 +100,8 @@ public:
 
     CSnapshot Snapshot() const;
     int GetLineCount() const { return m_nLines; }
+    // The characters of the lines, a line end after each.
+    std::size_t GetCharCount() const { return m_nChars; }
 
 private:
     void AssignWritten(const CLineWriter& writer, int nLines);
@@ -122,6 +124,11 @@ public:
     // that no single call holds the caller's thread for long; true once TakeSnapshot is cheap.
     // A source that keeps nothing ready is always ready.
     virtual bool PrepareSnapshot(std::size_t /*nChars*/) { return true; }
+    // The characters kept ready for the next snapshot (none when nothing is kept).
+    virtual std::size_t GetPreparedChars() const { return 0; }
+    // Lets go of what is kept ready: the next snapshot is made afresh. The snapshots handed out
+    // keep their text.
+    virtual void DropPrepared() {}
 };
 
 } // namespace QM::SyntaxParser

@@ -85,17 +85,28 @@ template <class F> void Follow(bool& bValid, F&& fnUpdate) noexcept
 
 CCharBufferReader::~CCharBufferReader()
 {
+    DropPrepared();
+}
+
+void CCharBufferReader::DropPrepared()
+{
     if (!m_pFollower)
         return;
     // The listeners go here, from the buffer they listen to. A large file's copy of the text is
     // thousands of blocks, whose hand-back to the heap made it merge the blocks freed before them:
     // the copy goes to the reaper's thread (plain memory; snapshots that share blocks on other
     // threads hold their own references).
-    m_pFollower->beforeDelete.disconnect();
-    m_pFollower->afterDelete.disconnect();
-    m_pFollower->afterInsert.disconnect();
-    m_pFollower->reset.disconnect();
-    Win::ReapValue(std::move(m_pFollower->text));
+    const std::unique_ptr<SFollower> pFollower = std::move(m_pFollower);
+    pFollower->beforeDelete.disconnect();
+    pFollower->afterDelete.disconnect();
+    pFollower->afterInsert.disconnect();
+    pFollower->reset.disconnect();
+    Win::ReapValue(std::move(pFollower->text));
+}
+
+std::size_t CCharBufferReader::GetPreparedChars() const
+{
+    return m_pFollower && m_pFollower->bValid && m_pFollower->nCopied > 0 ? m_pFollower->text.GetCharCount() : 0;
 }
 
 CCharBufferReader::SFollower& CCharBufferReader::Follower()

@@ -3,8 +3,9 @@
 // the text. The cursor is a text iterator of the buffer; every line end reads as
 // one LF, whatever line breaks the file has. The buffer's end position doubles
 // as the position before the first character. Asked for a snapshot (the re-parse worker's
-// start), it keeps a line-shared copy of the text from then on, following the buffer's every
-// change, so that each later snapshot is a list of handles instead of a copy of every character.
+// start), it keeps a line-shared copy of the text until told to let it go, following the buffer's
+// every change, so that each later snapshot is a list of handles instead of a copy of every
+// character.
 // That copy can be made ahead, in slices, so that a large file's first run does not hold the
 // user-interface thread for the whole of it.
 
@@ -59,6 +60,10 @@ public:
     // Copies about nChars more characters (whole lines) into the shared copy; true once it holds
     // the whole text, or while no snapshot can be had (the buffer changing or gone).
     bool PrepareSnapshot(std::size_t nChars) override;
+    // The shared copy's characters, and letting it go with its listeners: the next snapshot
+    // begins a copy afresh.
+    std::size_t GetPreparedChars() const override;
+    void DropPrepared() override;
 
 private:
     struct SFollower;

@@ -1231,10 +1231,14 @@ void CCacher::OnScheduledStart()
     Launch(std::exchange(m_pStarting, nullptr));
 }
 
+namespace
+{
+// About a few milliseconds of copying a turn.
+constexpr std::size_t kCharsPerTurn = std::size_t(1) << 19;
+} // namespace
+
 bool CCacher::PrepareText()
 {
-    // About a few milliseconds of copying a turn.
-    constexpr std::size_t kCharsPerTurn = std::size_t(1) << 19;
     // Without a background consumer there is no run, and no copy is made.
     if (!m_pBackground || m_pBackground->empty())
         return true;
@@ -1250,6 +1254,7 @@ std::shared_ptr<CCacher::SJob> CCacher::MakeJob(const SChangedRange& range)
     auto pJob = std::make_shared<SJob>();
     pJob->pDocument = pDocument;
     pJob->pReader = std::make_shared<CSimpleReader>();
+    ++m_nLetGoArm;
     if (auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get()))
         pJob->snapshot = pSource->TakeSnapshot();
     if (m_pReader && !pJob->snapshot)
@@ -1394,7 +1399,40 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
             if (const unsigned nLeft = QuietLeftMs(); nLeft > 0 && ArmPause(nLeft))
                 return;
         RunAwaitedRerun();
+        return;
     }
+    ArmLetGo();
+}
+
+namespace
+{
+// How long a small text's copy outlives its last run.
+constexpr unsigned kLetGoAfterMs = 1500;
+} // namespace
+
+void CCacher::ArmLetGo()
+{
+    // A text that one turn copies is copied again for the next run once the document rests:
+    // kept, its copy would cost every open document about a byte a character.
+    auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get());
+    if (!m_fnScheduleIn || !pSource || pSource->GetPreparedChars() == 0 ||
+        pSource->GetPreparedChars() > kCharsPerTurn)
+        return;
+    const unsigned nArm = ++m_nLetGoArm;
+    m_fnScheduleIn(kLetGoAfterMs,
+                   [pLink = std::weak_ptr<SLink>(m_pLink), nArm]
+                   {
+                       if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                           pAlive->pCacher->OnLetGo(nArm);
+                   });
+}
+
+void CCacher::OnLetGo(unsigned nArm)
+{
+    if (nArm != m_nLetGoArm || m_pThread || m_bStartScheduled || m_pStarting || m_bRerun || m_bPauseArmed)
+        return;
+    if (auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get()))
+        pSource->DropPrepared();
 }
 
 bool CCacher::ResetForReuse()
@@ -1410,6 +1448,7 @@ bool CCacher::ResetForReuse()
     if (m_bPauseArmed)
         DisarmPause();
     m_bRerun = false;
+    ++m_nLetGoArm;
     m_rerunRange = SChangedRange();
     m_nPostedParsed = 0;
     m_bBackground = true;

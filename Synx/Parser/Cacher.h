@@ -321,6 +321,10 @@ private:
     void OnPauseEnd(unsigned nArm);
     // The queued end of the wait will do nothing.
     void DisarmPause();
+    // After a run, a small text's copy for the next one is let go once no run has started for a
+    // while (OnLetGo): typing keeps it, a document at rest does not.
+    void ArmLetGo();
+    void OnLetGo(unsigned nArm);
     // Tells the owner's parse-done hook, as a finished pass does, for a pass not made.
     void PostParsed();
     // Queues OnScheduledStart for the next turn; false when it cannot be queued.
@@ -405,6 +409,8 @@ private:
     // A rerun waits for a pause in the edits; the queued end that is the latest one.
     bool m_bPauseArmed = false;
     unsigned m_nPauseArm = 0;
+    // The latest queued let-go of the text's copy; a run's start makes any queued one do nothing.
+    unsigned m_nLetGoArm = 0;
     // The job of a scheduled start whose copy of the regions is under way.
     std::shared_ptr<SJob> m_pStarting;
     std::size_t m_nCopyStep = 65536;

@@ -12,6 +12,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/SharedText.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
@@ -75,6 +76,15 @@ std::string PhpLines(int nLines)
     return s;
 }
 
+// The document's parser document and its parser; none where either is missing.
+std::pair<std::shared_ptr<ISynxDocument>, std::shared_ptr<IParser>> ParserOf(CQuillmereDoc* pDoc)
+{
+    auto* pComponent = dynamic_cast<IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    std::shared_ptr<ISynxDocument> pSynx = pComponent ? pComponent->GetSynxDocManager()->GetDocument(pDoc) : nullptr;
+    auto pParser = pSynx ? std::dynamic_pointer_cast<IParser>(pSynx->GetComponent(L"IParser")) : nullptr;
+    return {std::move(pSynx), std::move(pParser)};
+}
+
 } // namespace
 
 class WorkerTextTest : public CDocFixture
@@ -115,11 +125,7 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
     ASSERT_NE(pDoc, nullptr);
     CQuillmereView* pView = ViewOf(pDoc);
     pView->Activate(true);
-    auto* pComponent = dynamic_cast<IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
-    ASSERT_NE(pComponent, nullptr);
-    const std::shared_ptr<ISynxDocument> pSynx = pComponent->GetSynxDocManager()->GetDocument(pDoc);
-    ASSERT_NE(pSynx, nullptr);
-    const auto pParser = std::dynamic_pointer_cast<IParser>(pSynx->GetComponent(L"IParser"));
+    const auto [pSynx, pParser] = ParserOf(pDoc);
     ASSERT_NE(pParser, nullptr);
     ISynxStructuresKeeper* pKeeper = pSynx->GetStructuresKeeper();
     ASSERT_NE(pKeeper, nullptr);
@@ -194,4 +200,73 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
         EXPECT_EQ(nText, it->second) << "the run of version " << nVersion << " read another text";
     }
     pDoc->SetModifiedFlag(false);
+}
+
+// What the document's reader keeps for the runs after the first: a file the parser copies in one
+// turn keeps its copy of the text while keys come and lets it go once it rests after a run (the
+// next run copies it again); one larger keeps its copy, following every key, so that a run's start
+// takes handles instead of a copy. Either way each run, the first and those after typed keys,
+// reads the document's text of its version.
+TEST_F(WorkerTextTest, OnlyALargeFileKeepsItsTextCopiedBetweenRuns)
+{
+    const struct
+    {
+        int nLines;
+        bool bKept;
+    } aCases[] = {{8000, false}, {40000, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLines << " lines");
+        const std::string text = PhpLines(c.nLines);
+        if (text.size() > 1000u * 1000)
+            m_responder.Push(Win::IDYES);
+        CQuillmereDoc* pDoc = Open(L"kept" + std::to_wstring(c.nLines) + L".php", text);
+        ASSERT_NE(pDoc, nullptr);
+        CQuillmereView* pView = ViewOf(pDoc);
+        pView->Activate(true);
+        ASSERT_TRUE(WaitUntilColoured(pDoc));
+        const auto [pSynx, pParser] = ParserOf(pDoc);
+        ASSERT_NE(pParser, nullptr);
+        auto* pSource = dynamic_cast<ITextSnapshotSource*>(pParser->GetReader().get());
+        ASSERT_NE(pSource, nullptr);
+        ISynxStructuresKeeper* pKeeper = pSynx->GetStructuresKeeper();
+        ASSERT_NE(pKeeper, nullptr);
+
+        CRunRecorder recorder;
+        pParser->AddBackgroundConsumer(&recorder);
+        for (int nRound = 0; nRound < 3; ++nRound)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << nRound);
+            PutCaret(pDoc, 4, 1 + nRound * 7);
+            QTest::keyClicks(pView->GetWidget(), QStringLiteral("$k = 1; // typed"));
+            QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+            const TTextVersion nVersion = pKeeper->GetTextVersion();
+            const std::wstring sText = TextOf(pDoc);
+            std::vector<std::pair<TTextVersion, std::size_t>> aRuns;
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    for (auto& run : recorder.Take())
+                        aRuns.push_back(std::move(run));
+                    return !aRuns.empty() && aRuns.back().first == nVersion;
+                },
+                60000))
+                << "no run read the typed text";
+            EXPECT_EQ(aRuns.back().second, Digest(sText));
+            // Just after a run, as while keys come, the copy follows the text.
+            EXPECT_EQ(pSource->GetPreparedChars(), sText.size() + 1);
+            if (!c.bKept)
+                EXPECT_TRUE(PumpUntil([&] { return pSource->GetPreparedChars() == 0; }, 20000))
+                    << "the copy outlived the rest after the run";
+            else if (nRound == 0)
+            {
+                Pump(3000);
+                EXPECT_EQ(pSource->GetPreparedChars(), sText.size() + 1);
+            }
+        }
+        pParser->StopBackground();
+        pParser->RemoveBackgroundConsumer(&recorder);
+        pDoc->SetModifiedFlag(false);
+        pDoc->OnCloseDocument();
+    }
 }

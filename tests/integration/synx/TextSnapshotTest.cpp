@@ -286,3 +286,76 @@ TEST(TextSnapshotTest, ACopyMadeInSlicesBetweenEditsReadsAsTheBuffer)
         EXPECT_GT(nSlicedRounds, 10) << "the copies were made in slices";
     }
 }
+
+// The copy let go between runs (a small text's), and taken up again: seeded edits, slices,
+// snapshots and drops in any order. A snapshot keeps its text through a drop and the edits after
+// it; the next one, made afresh, reads as the buffer; what the reader keeps is the whole text
+// once a snapshot was taken, and nothing after a drop.
+TEST(TextSnapshotTest, ACopyLetGoAndMadeAgainReadsAsTheBuffer)
+{
+    for (const unsigned nSeed : {7u, 77u, 2024u})
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 random(nSeed);
+        auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+        std::wstring sStart;
+        for (int y = 0; y < 1500; ++y)
+            sStart += L"$w" + std::to_wstring(y) + (y % 3 ? L" = '\u00fcber';\r\n" : L" = [];\n");
+        QM::Editor::Test::CBufferDocument document(L"drops.php", sStart);
+        QM::Editor::CDocBufferNew& buffer = document.Buffer();
+        CCharBufferReader reader(&document);
+        EXPECT_EQ(reader.GetPreparedChars(), 0u) << "nothing is copied before the first snapshot";
+        std::vector<std::pair<CSharedText::CSnapshot, std::wstring>> aKept;
+        int nDrops = 0;
+        int nSnapshotsAfterDrop = 0;
+        bool bDropped = false;
+        for (int nStep = 0; nStep < 600; ++nStep)
+        {
+            const int nLines = buffer.GetLinesCount();
+            const int y = Pick(0, nLines - 1);
+            const int nLength = (buffer.LineBegin() + y)->GetLength();
+            const int x = Pick(0, nLength);
+            const int nKind = Pick(0, 19);
+            if (nKind < 6)
+                buffer.InsertText(At(buffer, x, y), std::wstring(1, static_cast<wchar_t>(L'a' + Pick(0, 25))));
+            else if (nKind < 8)
+                buffer.InsertText(At(buffer, x, y), Pick(0, 1) ? L"\n" : L"fn() => 1;\r\n\u00e9");
+            else if (nKind < 11)
+            {
+                const int yEnd = std::min(nLines - 1, y + Pick(0, 12));
+                const int xEnd = yEnd == y ? std::min(nLength, x + Pick(1, 3))
+                                           : Pick(0, (buffer.LineBegin() + yEnd)->GetLength());
+                CTextIterator from = At(buffer, x, y);
+                CTextIterator to = At(buffer, xEnd, yEnd);
+                if (from < to)
+                    buffer.DeleteText(from, to);
+            }
+            else if (nKind < 13)
+                reader.PrepareSnapshot(static_cast<std::size_t>(Pick(50, 20000)));
+            else if (nKind < 16)
+            {
+                std::optional<CSharedText::CSnapshot> snapshot = reader.TakeSnapshot();
+                ASSERT_TRUE(snapshot.has_value());
+                const std::wstring sText = buffer.GetText(L"\n");
+                ASSERT_EQ(snapshot->Text(), sText) << "step " << nStep;
+                ASSERT_EQ(reader.GetPreparedChars(), sText.size() + 1) << "step " << nStep;
+                nSnapshotsAfterDrop += std::exchange(bDropped, false) ? 1 : 0;
+                if (Pick(0, 4) == 0)
+                    aKept.emplace_back(std::move(*snapshot), sText);
+            }
+            else
+            {
+                reader.DropPrepared();
+                ASSERT_EQ(reader.GetPreparedChars(), 0u);
+                bDropped = true;
+                ++nDrops;
+            }
+            if (buffer.GetLinesCount() < 500)
+                buffer.InsertText(buffer.End(), L"\n" + sStart);
+        }
+        EXPECT_GT(nDrops, 50);
+        EXPECT_GT(nSnapshotsAfterDrop, 20);
+        for (const auto& [snapshot, sText] : aKept)
+            EXPECT_EQ(snapshot.Text(), sText);
+    }
+}
