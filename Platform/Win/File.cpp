@@ -1,6 +1,7 @@
 #include "Win/File.h"
 #include "Win/AtomicFileWriter.h"
 #include "Win/FileOwner.h"
+#include "Win/FolderListing.h"
 
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
@@ -117,11 +118,9 @@ bool IsDotOrDotDot(const char* psz)
     return psz[0] == '.' && (psz[1] == 0 || (psz[1] == '.' && psz[2] == 0));
 }
 
-// The names in an open folder. Read before anything is removed, so that the
-// folder is not changed under readdir.
-std::vector<std::string> ReadNames(DIR* pDir, std::wstring_view path)
+// Calls fnEach with each entry of an open folder but "." and "..".
+template <class FEach> void ForEachEntry(DIR* pDir, std::wstring_view path, FEach&& fnEach)
 {
-    std::vector<std::string> names;
     for (;;)
     {
         errno = 0;
@@ -133,8 +132,16 @@ std::vector<std::string> ReadNames(DIR* pDir, std::wstring_view path)
             break;
         }
         if (!IsDotOrDotDot(pEnt->d_name))
-            names.emplace_back(pEnt->d_name);
+            fnEach(*pEnt);
     }
+}
+
+// The names in an open folder. Read before anything is removed, so that the
+// folder is not changed under readdir.
+std::vector<std::string> ReadNames(DIR* pDir, std::wstring_view path)
+{
+    std::vector<std::string> names;
+    ForEachEntry(pDir, path, [&](const dirent& ent) { names.emplace_back(ent.d_name); });
     return names;
 }
 
@@ -845,28 +852,10 @@ bool StatEntryAt(int fd, const char* pszName, struct stat& st)
 
 std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWildcard)
 {
-    const int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowFor("Cannot read the folder " + QuotePath(path), path, errno);
-    DirPtr dir = OpenDirFromFd(fd, path);
+    CFolderListing listing = pWildcard ? CFolderListing(path, *pWildcard) : CFolderListing(path);
     std::vector<SDirEntry> entries;
-    for (const std::string& name : ReadNames(dir.get(), path))
-    {
-        SDirEntry entry;
-        entry.sName = FromOsPath(name);
-        if (pWildcard && !MatchWildcard(*pWildcard, entry.sName))
-            continue;
-        struct stat st = {};
-        if (!StatEntryAt(fd, name.c_str(), st))
-            continue; // removed since the folder was read
-        entry.bIsFolder = S_ISDIR(st.st_mode);
-        entry.bIsFile = S_ISREG(st.st_mode);
-        entry.nSize = entry.bIsFolder ? 0 : std::uint64_t(st.st_size);
-        entry.tModified = ToTimePoint(st.st_mtim);
+    for (SDirEntry entry; listing.Next(entry);)
         entries.push_back(std::move(entry));
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const SDirEntry& a, const SDirEntry& b) { return a.sName < b.sName; });
     return entries;
 }
 
@@ -934,6 +923,87 @@ std::vector<SDirEntry> ListDirectory(std::wstring_view path)
 std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view wildcard)
 {
     return List(path, &wildcard);
+}
+
+CFolderListing::CFolderListing(std::wstring_view path)
+{
+    Open(path, nullptr);
+}
+
+CFolderListing::CFolderListing(std::wstring_view path, std::wstring_view wildcard)
+{
+    Open(path, &wildcard);
+}
+
+void CFolderListing::Open(std::wstring_view path, const std::wstring_view* pWildcard)
+{
+    const int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFor("Cannot read the folder " + QuotePath(path), path, errno);
+    DirPtr dir = OpenDirFromFd(fd, path);
+    ForEachEntry(dir.get(), path,
+                 [&](const dirent& ent)
+                 {
+                     SName name{FromOsPath(ent.d_name), ent.d_name, ent.d_type};
+                     if (!pWildcard || MatchWildcard(*pWildcard, name.sName))
+                         m_aNames.push_back(std::move(name));
+                 });
+    std::sort(m_aNames.begin(), m_aNames.end(), [](const SName& a, const SName& b) { return a.sName < b.sName; });
+    m_pDir = dir.release();
+}
+
+CFolderListing::~CFolderListing()
+{
+    if (m_pDir)
+        ::closedir(static_cast<DIR*>(m_pDir));
+}
+
+CFolderListing::CFolderListing(CFolderListing&& other) noexcept
+    : m_pDir(std::exchange(other.m_pDir, nullptr)), m_aNames(std::move(other.m_aNames)),
+      m_nNext(std::exchange(other.m_nNext, 0))
+{
+}
+
+CFolderListing& CFolderListing::operator=(CFolderListing&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_pDir)
+            ::closedir(static_cast<DIR*>(m_pDir));
+        m_pDir = std::exchange(other.m_pDir, nullptr);
+        m_aNames = std::move(other.m_aNames);
+        other.m_aNames.clear();
+        m_nNext = std::exchange(other.m_nNext, 0);
+    }
+    return *this;
+}
+
+bool CFolderListing::Next(SDirEntry& entry, bool* pbIsLink)
+{
+    if (!m_pDir)
+        return false;
+    const int fd = ::dirfd(static_cast<DIR*>(m_pDir));
+    while (m_nNext < m_aNames.size())
+    {
+        SName& name = m_aNames[m_nNext++];
+        struct stat st = {};
+        if (!StatEntryAt(fd, name.osName.c_str(), st))
+            continue; // removed since the folder was read
+        if (pbIsLink)
+        {
+            struct stat own = {};
+            *pbIsLink = name.nType == DT_LNK ||
+                        (name.nType == DT_UNKNOWN && ::fstatat(fd, name.osName.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(own.st_mode));
+        }
+        entry.sName = std::move(name.sName);
+        entry.bIsFolder = S_ISDIR(st.st_mode);
+        entry.bIsFile = S_ISREG(st.st_mode);
+        entry.nSize = entry.bIsFolder ? 0 : std::uint64_t(st.st_size);
+        entry.tModified = ToTimePoint(st.st_mtim);
+        return true;
+    }
+    return false;
 }
 
 CFolderReader::CFolderReader(std::wstring_view path)

@@ -3,6 +3,7 @@
 #include "Win/File.h"
 #include "Win/AtomicFileWriter.h"
 #include "Win/CodePage.h"
+#include "Win/FolderListing.h"
 #include "Win/Folders.h"
 #include "Win/MappedFile.h"
 #include "Win/Path.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -586,6 +589,154 @@ TEST_F(FileTest, ListDirectoryWithAndWithoutWildcard)
     catch (const CFileError& e)
     {
         EXPECT_EQ(e.Code(), ENOTDIR);
+    }
+}
+
+// A listing one entry at a time gives what ListDirectory gives, in its order, and tells which
+// entries are themselves links; each entry is looked at when it is asked for, not when the names
+// were read: one removed meanwhile is passed over, one changed is told as it is now, one added
+// is not listed.
+TEST_F(FileTest, AFolderListingGivesTheListingsEntriesAndLooksAtEachWhenItsTurnComes)
+{
+    Put(In(L"file"), "12345");
+    CreateFolder(In(L"folder"), false);
+    ASSERT_EQ(symlink("file", OsIn("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("folder", OsIn("folderlink").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", OsIn("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(OsIn("pipe").c_str(), 0600), 0);
+    const int fd = open(OsIn("caf\xFF.php").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Put(In(L"b.php"), "");
+
+    const std::vector<SDirEntry> listed = ListDirectory(m_sDir);
+    ASSERT_EQ(listed.size(), 8u);
+    CFolderListing listing(m_sDir);
+    std::vector<std::wstring> aLinks;
+    std::size_t i = 0;
+    SDirEntry entry;
+    for (bool bIsLink = false; listing.Next(entry, &bIsLink); ++i)
+    {
+        ASSERT_LT(i, listed.size());
+        SCOPED_TRACE(ToUtf8(entry.sName));
+        EXPECT_EQ(entry.sName, listed[i].sName);
+        EXPECT_EQ(entry.bIsFile, listed[i].bIsFile);
+        EXPECT_EQ(entry.bIsFolder, listed[i].bIsFolder);
+        EXPECT_EQ(entry.nSize, listed[i].nSize);
+        EXPECT_EQ(entry.tModified, listed[i].tModified);
+        if (bIsLink)
+            aLinks.push_back(entry.sName);
+    }
+    EXPECT_EQ(i, listed.size());
+    EXPECT_EQ(aLinks, (std::vector<std::wstring>{L"dangling", L"filelink", L"folderlink"}));
+    EXPECT_FALSE(listing.Next(entry));
+
+    // Changes between the reading of the names and the looks.
+    CFolderListing later(m_sDir);
+    RemoveFile(In(L"b.php"));
+    RemoveFile(In(L"file"));
+    CreateFolder(In(L"file"), false);
+    Put(In(L"folderlink2"), "");
+    RemoveFile(In(L"pipe"));
+    Put(In(L"pipe"), "1234567");
+    std::map<std::wstring, std::pair<bool, std::uint64_t>> seen; // name: folder, size
+    while (later.Next(entry))
+        seen[entry.sName] = {entry.bIsFolder, entry.nSize};
+    EXPECT_EQ(seen.count(L"b.php"), 0u);
+    EXPECT_EQ(seen.count(L"folderlink2"), 0u);
+    EXPECT_EQ(seen[L"file"], std::make_pair(true, std::uint64_t(0)));
+    EXPECT_EQ(seen[L"filelink"], std::make_pair(true, std::uint64_t(0))); // leads to the folder now
+    EXPECT_EQ(seen[L"pipe"], std::make_pair(false, std::uint64_t(7)));
+    EXPECT_EQ(seen.size(), 7u);
+
+    // A wildcard, a move, and folders that cannot be listed.
+    CFolderListing php(m_sDir, L"*.php");
+    ASSERT_TRUE(php.Next(entry));
+    EXPECT_EQ(ToOsPath(entry.sName), "caf\xFF.php");
+    CFolderListing moved(std::move(php));
+    EXPECT_FALSE(php.Next(entry));
+    EXPECT_FALSE(moved.Next(entry));
+    for (const auto& [sPath, nCode] : {std::pair{In(L"missing"), ENOENT}, std::pair{In(L"pipe"), ENOTDIR}})
+        try
+        {
+            CFolderListing failed(sPath);
+            ADD_FAILURE() << ToUtf8(sPath);
+        }
+        catch (const CFileError& e)
+        {
+            EXPECT_EQ(e.Code(), nCode) << ToUtf8(sPath);
+            EXPECT_EQ(e.GetPath(), sPath);
+        }
+}
+
+// Entries removed, added, turned into folders and grown between the looks of a listing, in
+// seeded random orders: each look gives the next name read at the start that is still there,
+// as it is at that moment (a model of the folder kept beside it).
+TEST_F(FileTest, AFolderListingFollowsTheFolderAsItChangesBetweenItsLooks)
+{
+    std::mt19937 random(4093);
+    for (int nRound = 0; nRound < 20; ++nRound)
+    {
+        const std::wstring sFolder = In(L"r" + std::to_wstring(nRound));
+        CreateFolder(sFolder, false);
+        // name: size, or -1 for a folder
+        std::map<std::wstring, long> model;
+        const auto Name = [&] { return L"n" + std::to_wstring(random() % 60); };
+        const auto Make = [&](const std::wstring& sName, long nSize)
+        {
+            if (nSize < 0)
+                CreateFolder(sFolder + L"/" + sName, false);
+            else
+                Put(sFolder + L"/" + sName, std::string(std::size_t(nSize), 'x'));
+            model[sName] = nSize;
+        };
+        const auto Remove = [&](const std::wstring& sName)
+        {
+            if (model.at(sName) < 0)
+                RemoveFolder(sFolder + L"/" + sName, false);
+            else
+                RemoveFile(sFolder + L"/" + sName);
+            model.erase(sName);
+        };
+        for (int n = int(random() % 40); n > 0; --n)
+            if (const std::wstring sName = Name(); !model.count(sName))
+                Make(sName, random() % 5 == 0 ? -1 : long(random() % 50));
+
+        std::vector<std::wstring> aRead;
+        for (const auto& [sName, nSize] : model)
+            aRead.push_back(sName);
+        CFolderListing listing(sFolder);
+        std::size_t nNext = 0;
+        for (;;)
+        {
+            for (int nChanges = int(random() % 4); nChanges > 0; --nChanges)
+            {
+                const std::wstring sName = Name();
+                const auto it = model.find(sName);
+                if (it == model.end())
+                    Make(sName, random() % 4 == 0 ? -1 : long(random() % 50));
+                else if (random() % 2 == 0)
+                    Remove(sName);
+                else
+                {
+                    Remove(sName);
+                    Make(sName, random() % 2 == 0 ? -1 : long(random() % 50));
+                }
+            }
+            while (nNext < aRead.size() && !model.count(aRead[nNext]))
+                ++nNext;
+            SDirEntry entry;
+            const bool bGot = listing.Next(entry);
+            ASSERT_EQ(bGot, nNext < aRead.size()) << nRound;
+            if (!bGot)
+                break;
+            const long nSize = model.at(aRead[nNext]);
+            EXPECT_EQ(entry.sName, aRead[nNext]) << nRound;
+            EXPECT_EQ(entry.bIsFolder, nSize < 0) << nRound;
+            EXPECT_EQ(entry.bIsFile, nSize >= 0) << nRound;
+            EXPECT_EQ(entry.nSize, std::uint64_t(std::max(nSize, 0L))) << nRound;
+            ++nNext;
+        }
     }
 }
 

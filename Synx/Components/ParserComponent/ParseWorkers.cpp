@@ -8,6 +8,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/FolderListing.h"
 #include "Win/Heap.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
@@ -56,18 +57,23 @@ constexpr std::size_t kListingBytes = std::size_t(4) << 20;
 
 using FIsWanted = std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)>;
 
+// How many files a listing finds before it hands them on (see Collect): the first few reach the
+// parse's workers before the rest of their folder has been looked at.
+constexpr std::size_t kListedHandOver = 16;
+
 // pStamps: each collected file's size and time as the listing tells them, beside aFiles.
-// fnListed (null: none) is called whenever files were added since its last call and before a
-// folder's listing, and at the end: a listing's files may be handed on to a parse as they come.
+// fnListed (null: none) is called whenever files were added since its last call: every
+// kListedHandOver files, before a folder's listing and at the end: a listing's files may be handed
+// on to a parse as they come.
 void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
              const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder,
              std::vector<std::wstring>& aFiles, std::vector<SFileStamp>* pStamps,
              const std::function<void()>& fnListed = {})
 {
-    std::vector<Win::SDirEntry> aEntries;
+    std::optional<Win::CFolderListing> listing;
     try
     {
-        aEntries = Win::ListDirectory(sFolder);
+        listing.emplace(sFolder);
     }
     catch (const std::exception& e)
     {
@@ -75,17 +81,21 @@ void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
                                 "Cannot list the folder " + Win::ToUtf8(sFolder) + ": " + e.what());
         return;
     }
-    for (const Win::SDirEntry& entry : aEntries)
+    std::size_t nUnhanded = 0;
+    Win::SDirEntry entry;
+    bool bIsLink = false;
+    while (listing->Next(entry, &bIsLink))
     {
         const std::wstring sPath = Win::Path::Join(sFolder, entry.sName);
         if (entry.bIsFolder)
         {
             // A link to a folder may lead back up the tree; the folder it names is scanned
             // where it lies.
-            if (!Win::IsSymbolicLink(sPath) && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
+            if (!bIsLink && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
             {
                 if (fnListed)
                     fnListed();
+                nUnhanded = 0;
                 Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles, pStamps, fnListed);
             }
         }
@@ -96,6 +106,11 @@ void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
                 pStamps->push_back({entry.nSize, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                      entry.tModified.time_since_epoch())
                                                      .count()});
+            if (fnListed && ++nUnhanded == kListedHandOver)
+            {
+                fnListed();
+                nUnhanded = 0;
+            }
         }
     }
     if (fnListed)
