@@ -576,12 +576,12 @@ void CCacher::ReplayStored(IStateRegionHandler& consumer)
     ReplayStored(consumer, {});
 }
 
-void CCacher::ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds)
+void CCacher::ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds, int nFirst)
 {
     if (!m_bOnce)
     {
         // True skips the rest of that line only.
-        m_store.ReplayLines(0, aKinds, consumer, m_pStop, true);
+        m_store.ReplayLines(nFirst, aKinds, consumer, m_pStop, true);
         return;
     }
     if (auto* pRuns = dynamic_cast<IRegionRunConsumer*>(&consumer))
@@ -622,12 +622,17 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
                                        if (!bAccepted || bSliced)
                                            return;
-                                       // Background consumers hear the kinds they read alone,
-                                       // as the worker hands them over. (A parse made once
-                                       // replays its plain list whole: no kinds to ask.)
-                                       ReplayStored(*pConsumer, pList == m_pBackground && !m_bOnce
-                                                                    ? KindsReadBy(*pConsumer)
-                                                                    : std::vector<char>());
+                                       // Background and end consumers hear the kinds they read
+                                       // alone, as the worker hands them over, and an end
+                                       // consumer from the line it needs on (one that keeps
+                                       // what lies before an edit). (A parse made once replays
+                                       // its plain list whole: no kinds to ask.)
+                                       const bool bEnd = pList == m_pEnd;
+                                       ReplayStored(*pConsumer,
+                                                    (pList == m_pBackground || bEnd) && !m_bOnce
+                                                        ? KindsReadBy(*pConsumer)
+                                                        : std::vector<char>(),
+                                                    bEnd ? pConsumer->GetNeededStart().y : 0);
                                        // Cut short: its end would build on part of the text.
                                        if (IsStopAsked())
                                            return;
@@ -638,8 +643,10 @@ void CCacher::DeliverStored(const ConsumerList* pList)
         if (!bSliced)
         {
             aAccepted.push_back(pConsumer);
-            // It has the whole store now: a sliced delivery to it is over.
-            if (m_pSliced)
+            // It has the whole store now: a sliced delivery to it is over. (An end consumer that
+            // heard from a later line on still lacks what the slices had not reached before it:
+            // the delivery, started over, brings it everything.)
+            if (m_pSliced && !(pList == m_pEnd && pConsumer->GetNeededStart().y > 0))
                 std::erase(m_pSliced->aConsumers, pConsumer);
             continue;
         }

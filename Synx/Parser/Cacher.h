@@ -237,8 +237,9 @@ protected:
     std::vector<char> FewKindsReadBy(IStateRegionHandler& consumer) const;
     // ReplayStoredFrom's delivery of a parse made once to a consumer that takes runs of regions.
     void ReplayOnceInRuns(int nFirst, IRegionRunConsumer& consumer);
-    // ReplayStored for the records of the kinds aKinds (from KindsReadBy; empty: every kind) accepts.
-    void ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds);
+    // ReplayStored for the records of the kinds aKinds (from KindsReadBy; empty: every kind) accepts,
+    // from line nFirst (0 when before; a parse made once replays from its start).
+    void ReplayStored(IStateRegionHandler& consumer, const std::vector<char>& aKinds, int nFirst = 0);
     // The stored regions, line by line, to each consumer of the list that accepts
     // (true from OnRegion skips the rest of a line); then OnParseDone to those. The end
     // consumers of a full parse of a large text, with a scheduler, get them a slice of lines a

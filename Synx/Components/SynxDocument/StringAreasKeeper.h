@@ -32,9 +32,11 @@ public:
     bool IsInString(const QM::Base::CTextPoint& pt) override;
     SAreaRange GetStringArea(const QM::Base::CTextPoint& pt) override;
 
-    // A full run starts over (true: every region comes again); an edit moves
-    // the areas and drops those it broke (false).
+    // A full run starts over (true: every region comes again); an edit moves the areas and
+    // drops those it broke (false), and one whose re-lex made or dropped a string's bound has
+    // the areas from its line on found again (true: the stored regions from GetNeededStart).
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    QM::Base::CTextPoint GetNeededStart() override { return QM::Base::CTextPoint(0, m_nFirstLine); }
     void OnParseEnd() override {}
     void OnParseDone() override {}
     std::wstring GetHandlerName() override { return GetComponentName(); }
@@ -42,6 +44,8 @@ public:
     const std::vector<SAreaRange>& GetAreas() const { return m_aAreas; }
 
 protected:
+    // A region kind that opens or closes a string (a quote).
+    virtual bool IsBound(const ISynRegion* pKind) const = 0;
     void OpenArea(const SStateRegion& region);
     // Moves the last area's end; false when there is no area.
     bool ExtendArea(const SStateRegion& region);
@@ -50,8 +54,14 @@ protected:
     CDefRegions* m_pRegions;
 
 private:
+    std::vector<SAreaRange>::iterator FirstEndingFrom(const QM::Base::CTextPoint& pt);
+    // The edit's move of the areas after it; those it broke go.
+    void MoveAreas(const SChangedRange& change);
+
     std::vector<SAreaRange> m_aAreas;
     std::shared_ptr<IParser> m_pParser;
+    // The line the accepted pass's regions are heard from.
+    int m_nFirstLine = 0;
     int m_nLineDelta = 0;
     int m_nColumnDelta = 0;
 };
@@ -62,6 +72,10 @@ public:
     using CStringAreasKeeper::CStringAreasKeeper;
     std::wstring GetComponentName() override { return L"CPhpStringAreasKeeper"; }
     bool OnRegion(const SStateRegion& region) override;
+    bool ReadsRegion(const ISynRegion* pKind) override;
+
+protected:
+    bool IsBound(const ISynRegion* pKind) const override;
 };
 
 class CJSStringAreasKeeper : public CStringAreasKeeper
@@ -70,6 +84,10 @@ public:
     using CStringAreasKeeper::CStringAreasKeeper;
     std::wstring GetComponentName() override { return L"CJSStringAreasKeeper"; }
     bool OnRegion(const SStateRegion& region) override;
+    bool ReadsRegion(const ISynRegion* pKind) override;
+
+protected:
+    bool IsBound(const ISynRegion* pKind) const override;
 };
 
 } // namespace QM::SyntaxParser

@@ -89,8 +89,16 @@ TEST(StringAreasKeeper, AreasFollowEdits)
          Change(0, {1, 1}, {4, 1}),
          {{{8, 1}, {12, 1}}, {{2, 3}, {4, 3}}}},
         {"a line break before it", Change(0, {1, 1}, {0, 2}), {{{4, 2}, {8, 2}}, {{2, 4}, {4, 4}}}},
+        {"two characters typed right after its opening quote",
+         Change(0, {5, 1}, {7, 1}),
+         {{{5, 1}, {11, 1}}, {{2, 3}, {4, 3}}}},
+        {"two characters typed right after its closing quote",
+         Change(0, {9, 1}, {11, 1}),
+         {{{5, 1}, {9, 1}}, {{2, 3}, {4, 3}}}},
         {"a deletion over its start", Change(1, {3, 1}, {6, 1}), {{{2, 3}, {4, 3}}}},
         {"a deletion inside it", Change(1, {6, 1}, {8, 1}), {{{5, 1}, {7, 1}}, {{2, 3}, {4, 3}}}},
+        {"a deletion from its start", Change(1, {5, 1}, {7, 1}), {{{5, 1}, {7, 1}}, {{2, 3}, {4, 3}}}},
+        {"a deletion from its end", Change(1, {9, 1}, {11, 1}), {{{5, 1}, {9, 1}}, {{2, 3}, {4, 3}}}},
         {"a deletion ending at its start", Change(1, {3, 1}, {5, 1}), {{{3, 1}, {7, 1}}, {{2, 3}, {4, 3}}}},
         {"joining its line to the one above",
          Change(1, {7, 0}, {0, 1}),
@@ -111,18 +119,19 @@ TEST(StringAreasKeeper, AreasFollowEdits)
 
 TEST(StringAreasKeeper, SeededEditsMoveAndDropTheAreasAsAWalkOfEveryAreaDoes)
 {
-    // The model: each edit looks at every area, dropping those with an end inside a deletion and
-    // moving every position at or after the edit's end (or start, for an insertion).
+    // The model: each edit looks at every area, dropping those with a bound inside a deletion and
+    // moving every position at or after a deletion's end, and after an insertion's start (text
+    // typed at an area's start goes into the string, at its end after it).
     using A = std::vector<std::pair<CTextPoint, CTextPoint>>;
     const auto Apply = [](A& areas, bool bInsert, CTextPoint b, CTextPoint e)
     {
         if (!bInsert)
             std::erase_if(areas, [&](const auto& a)
-                          { return (b <= a.first && a.first < e) || (b <= a.second && a.second < e); });
+                          { return (b < a.first && a.first < e) || (b < a.second && a.second < e); });
         const CTextPoint q = bInsert ? b : e;
         for (auto& a : areas)
             for (CTextPoint* pt : {&a.first, &a.second})
-                if (!(*pt < q))
+                if (!(*pt < q) && !(bInsert && *pt == q))
                 {
                     if (pt->y == q.y)
                         pt->x += bInsert ? e.x - b.x : b.x - e.x;

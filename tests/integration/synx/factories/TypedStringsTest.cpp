@@ -1,0 +1,161 @@
+// The program as it runs, with its parser library: the strings of a PHP file follow what the user
+// types. A quote typed after the opening, or one taken away, changes which text is string from
+// there on; completion and the formatter ask the document's string keeper, which must then hold
+// what a parse of the whole text would find.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Synx/Components/SynxDocument/StringAreasKeeper.h"
+#include "Win/CodePage.h"
+
+#include <boost/signals2.hpp>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace
+{
+
+using QM::SyntaxParser::CStringAreasKeeper;
+using QM::SyntaxParser::IParser;
+using QM::SyntaxParser::IParserComponent;
+using QM::SyntaxParser::ISynxDocument;
+using QM::SyntaxParser::SAreaRange;
+
+// A PHP 8 file of some size: classes with typed properties, attributes, match, enums,
+// interpolated and plain strings, a heredoc and a nowdoc, comments with quotes in them.
+std::string MakeSource(int nClasses)
+{
+    std::ostringstream s;
+    s << "<?php\ndeclare(strict_types=1);\n\nnamespace App\\Model;\n\n";
+    for (int n = 0; n < nClasses; ++n)
+    {
+        s << "#[Entity(table: 'items_" << n << "')]\n"
+          << "final class Item" << n << "\n{\n"
+          << "    public const KIND = \"item\";\n"
+          << "    // it's the " << n << "th class; \"quoted\" in a comment\n"
+          << "    public function __construct(private readonly string $name = 'n" << n << "') {}\n\n"
+          << "    public function label(int $count): string\n    {\n"
+          << "        $unit = match (true) {\n"
+          << "            $count === 1 => 'item',\n"
+          << "            default => \"items of {$this->name}\",\n"
+          << "        };\n"
+          << "        return sprintf('%d %s', $count, $unit) . \" [\" . self::KIND . \"]\";\n    }\n\n"
+          << "    public function help(): string\n    {\n"
+          << "        return <<<TEXT\n        Name: {$this->name}\n        Kind: 'single' and \"double\"\n        TEXT;\n    }\n\n"
+          << "    public function raw(): string\n    {\n"
+          << "        return <<<'RAW'\n        $not_a_variable\n        RAW;\n    }\n}\n\n";
+    }
+    s << "enum Suit: string\n{\n    case Hearts = 'H';\n    case Spades = \"S\";\n}\n";
+    return s.str();
+}
+
+std::string Format(const std::vector<SAreaRange>& aAreas)
+{
+    std::ostringstream s;
+    for (const SAreaRange& a : aAreas)
+        s << "(" << a.start.x << "," << a.start.y << ")-(" << a.end.x << "," << a.end.y << ") ";
+    return s.str();
+}
+
+class TypedStringsTest : public DocTest::CDocFixture
+{
+protected:
+    std::shared_ptr<ISynxDocument> SynxOf(CQuillmereDoc* pHost)
+    {
+        auto pParser = std::dynamic_pointer_cast<IParserComponent>(DocTest::Host().GetComponent(L"IParserComponent"));
+        return pParser ? pParser->GetSynxDocManager()->GetDocument(pHost) : nullptr;
+    }
+};
+
+// A seeded run of edits typed into a real-size file a character at a time (quotes opening and
+// closing strings, whole strings, heredoc openers, deletions over quotes): after each edit's
+// parse the keeper holds the areas a parse of the whole text finds.
+TEST_F(TypedStringsTest, TheAreasAfterEachTypedEditAreThoseOfAWholeParse)
+{
+    CQuillmereDoc* pHost = Open(L"typed-strings.php", MakeSource(60));
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<ISynxDocument> pDoc = SynxOf(pHost);
+    ASSERT_NE(pDoc, nullptr);
+    auto* pKeeper = dynamic_cast<CStringAreasKeeper*>(pDoc->GetComponent(L"CPhpStringAreasKeeper").get());
+    ASSERT_NE(pKeeper, nullptr);
+    auto pParser = std::dynamic_pointer_cast<IParser>(pDoc->GetComponent(L"IParser"));
+    int nParsed = 0;
+    boost::signals2::scoped_connection parsed = pDoc->sigParsed.connect([&](ISynxDocument*) { ++nParsed; });
+    // Every key's parse over: one was heard after the edit began, and none is to come.
+    const auto Settle = [&](int nBefore)
+    {
+        const auto Over = [&] { return nParsed > nBefore && !pParser->IsBackgroundPending(); };
+        if (!DocTest::PumpUntil(Over, 20000))
+            return false;
+        DocTest::Pump(30);
+        return DocTest::PumpUntil(Over, 20000);
+    };
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !pKeeper->GetAreas().empty(); }, 20000));
+
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    const wchar_t* const aPieces[] = {L"'", L"\"", L"'quoted'", L"\"a {$b} c\"", L"$s = 'open", L"<<<EOT\nx\nEOT;\n",
+                                      L"// don't\n", L"x", L"\\'"};
+    std::mt19937 random(4711);
+    const auto Pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int nStep = 0; nStep < 60; ++nStep)
+    {
+        const int y = Pick(pBuffer->GetLinesCount());
+        QM::Editor::CTextIterator at = pBuffer->Begin();
+        const int x = Pick(at.GetLineLength(y) + 1);
+        const int nBefore = nParsed;
+        std::wstring sDone;
+        if (Pick(4) == 0 && at.GetLineLength(y) > x)
+        {
+            // A deletion of a few characters, often over a quote.
+            QM::Editor::CTextIterator from = pBuffer->Begin(), to = pBuffer->Begin();
+            from.SetPos(x, y);
+            to.SetPos(std::min(at.GetLineLength(y), x + 1 + Pick(6)), y);
+            pBuffer->DeleteText(from, to);
+            sDone = L"deleted at " + std::to_wstring(x) + L"," + std::to_wstring(y);
+        }
+        else
+        {
+            // Typed a character at a time, with the loop turning between keys as it does.
+            const std::wstring sPiece = aPieces[Pick(int(std::size(aPieces)))];
+            int cx = x, cy = y;
+            for (wchar_t ch : sPiece)
+            {
+                QM::Editor::CTextIterator it = pBuffer->Begin();
+                it.SetPos(cx, cy);
+                pBuffer->InsertText(it, std::wstring(1, ch));
+                if (ch == L'\n')
+                    ++cy, cx = 0;
+                else
+                    ++cx;
+                DocTest::Pump(2);
+            }
+            sDone = L"typed \"" + sPiece + L"\" at " + std::to_wstring(x) + L"," + std::to_wstring(y);
+        }
+        SCOPED_TRACE(testing::Message() << "step " << nStep << ": " << Win::ToUtf8(sDone));
+        ASSERT_TRUE(Settle(nBefore));
+        const std::vector<SAreaRange> aTyped = pKeeper->GetAreas();
+        pDoc->Parse(true);
+        const std::vector<SAreaRange>& aWhole = pKeeper->GetAreas();
+        // The first area that differs, with its neighbours: a file holds hundreds.
+        std::size_t n = 0;
+        while (n < aTyped.size() && n < aWhole.size() && aTyped[n].start == aWhole[n].start &&
+               aTyped[n].end == aWhole[n].end)
+            ++n;
+        const auto Near = [n](const std::vector<SAreaRange>& a)
+        {
+            const std::size_t nFrom = n > 2 ? n - 2 : 0;
+            return Format(std::vector<SAreaRange>(a.begin() + std::min(nFrom, a.size()), a.begin() + std::min(n + 3, a.size())));
+        };
+        ASSERT_TRUE(n == aTyped.size() && n == aWhole.size())
+            << "area " << n << " of " << aWhole.size() << "; typed: " << Near(aTyped) << " whole: " << Near(aWhole);
+    }
+}
+
+} // namespace
