@@ -7,7 +7,11 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/pluginkit/RegionDispatcher.h"
+#include "Lib/pluginkit/SemanticTreeSearch.h"
 #include "Lib/pluginkit/WorkerDocumentsHook.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/testing/WordPressKit.h"
 #include "Plugins/Vellum/Components/Theme/VellumJDocSynx.h"
 #include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
@@ -22,10 +26,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -276,6 +282,129 @@ TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
     }
     EXPECT_EQ(nDiffering, 0u);
     EXPECT_GT(nItems, 10000u);
+}
+
+// Joined after a document's template consumers, it reads at each pass's end the type the PHP
+// semantic tree of the pass gives each variable (the tree goes to the code model when the pass
+// is done), and how many slots that parser's tree-changed signal has then.
+class CTreeTypesTaker final : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    using TTypes = std::vector<std::pair<std::wstring, std::wstring>>;
+    struct SSeen
+    {
+        std::mutex lock;
+        std::map<std::wstring, TTypes> types;
+        std::map<std::wstring, std::size_t> slots;
+    };
+    CTreeTypesTaker(std::wstring sPath, std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp,
+                    const QM::SyntaxParser::CDefRegions& regions, SSeen& seen)
+        : m_sPath(std::move(sPath)), m_pPhp(std::move(pPhp)), m_pVarName(regions.m_pPhp->m_pVar->m_pName),
+          m_pGlobalName(regions.m_pPhp->m_pGlobal->m_pVarName), m_seen(seen)
+    {
+    }
+    ~CTreeTypesTaker() override { m_link.Leave(this); }
+    void Join(std::shared_ptr<QM::PluginKit::CRegionDispatcher> pDispatcher) { m_link.Join(std::move(pDispatcher), this); }
+
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        return true;
+    }
+    bool OnRegion(const QM::SyntaxParser::SStateRegion&) override { return false; }
+    bool ReadsRegion(const QM::SyntaxParser::ISynRegion*) override { return false; }
+    void OnParseEnd() override
+    {
+        TTypes aTypes;
+        using TTree = QM::PluginKit::SemanticTree::TTree;
+        const std::function<void(TTree::iterator)> Walk = [&](TTree::iterator first)
+        {
+            for (TTree::iterator n = first; n; n = n->next_sibling)
+            {
+                if (n->data.m_pRegion == m_pVarName || n->data.m_pRegion == m_pGlobalName)
+                    aTypes.emplace_back(n->data.m_sName, n->data.m_Info->m_sType);
+                Walk(n->first_child);
+            }
+        };
+        if (TTree* pTree = m_pPhp->GetSemanticTree())
+            Walk(pTree->begin());
+        std::lock_guard guard(m_seen.lock);
+        m_seen.types[m_sPath] = std::move(aTypes);
+        m_seen.slots[m_sPath] = m_pPhp->m_sigTreeChanged.num_slots();
+    }
+    void OnParseDone() override {}
+    std::wstring GetHandlerName() override { return L"CTreeTypesTaker"; }
+
+private:
+    const std::wstring m_sPath;
+    const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhp;
+    const QM::SyntaxParser::ISynRegion* const m_pVarName;
+    const QM::SyntaxParser::ISynRegion* const m_pGlobalName;
+    SSeen& m_seen;
+    QM::PluginKit::CRegionDispatcherLink m_link;
+};
+
+// A file of the code model's parse (parsed once, whole, with no editor) gets the class of each
+// variable assigned from a listed factory call written into its PHP tree in its pass, as an open
+// template does, and none of the thousands of such files makes the PHP parser's signal a slot.
+TEST(VellumCorpus, AFileOfTheProjectsParseGetsItsFactoryTypesWithoutListeningForTheTree)
+{
+    const QM::Testing::CTempFolder folder("qm_vellum_types");
+    folder.Write("a.php", "<?php $user = DAvozadu::getUser();\n"
+                          "$db = DAvozadu::getDbo();\n"
+                          "$other = DAvozadu::getNothing();\n"
+                          "$x = ::foo();\n");
+    folder.Write("templates/b/index.php", "<html><body>\n"
+                                          "<?php function f() { return 1; }\n"
+                                          "$doc = DAvozadu::getDocument(); ?>\n</body></html>\n");
+    const auto pFuncTypes = FuncTypes();
+    auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
+    auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
+    CTreeTypesTaker::SSeen seen;
+    std::mutex lock;
+    std::map<std::wstring, std::size_t> slotsBefore;
+    std::vector<Vellum::STemplateConsumers> aKept;
+    std::vector<std::shared_ptr<CTreeTypesTaker>> aTakers;
+    ParseFolder(folder.Path(),
+                [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+                {
+                    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhp;
+                    for (const auto& pSemantic : document.GetSemanticParsers())
+                        if (pSemantic && pSemantic->GetLanguage() == L"PHP" && !pPhp)
+                            pPhp = pSemantic;
+                    ASSERT_TRUE(pPhp);
+                    const std::size_t nSlots = pPhp->m_sigTreeChanged.num_slots();
+                    Vellum::STemplateConsumers consumers =
+                        Vellum::AttachTemplateConsumers(document, pRegions, pFuncTypes, pBlocks, pStatements);
+                    ASSERT_TRUE(consumers.pTypes);
+                    std::shared_ptr<QM::PluginKit::CRegionDispatcher> pDispatcher;
+                    for (const auto& pComponent : document.GetComponents(L"CVellumRegionDispatcher"))
+                        if (!pDispatcher)
+                            pDispatcher = std::dynamic_pointer_cast<QM::PluginKit::CRegionDispatcher>(pComponent);
+                    ASSERT_TRUE(pDispatcher);
+                    auto pTaker = std::make_shared<CTreeTypesTaker>(document.GetPathName(), pPhp, *pRegions, seen);
+                    pTaker->Join(pDispatcher);
+                    std::lock_guard guard(lock);
+                    slotsBefore[document.GetPathName()] = nSlots;
+                    aKept.push_back(std::move(consumers));
+                    aTakers.push_back(std::move(pTaker));
+                });
+    const std::wstring sA = folder.W() + L"/a.php", sB = folder.W() + L"/templates/b/index.php";
+    std::lock_guard guard(seen.lock);
+    ASSERT_EQ(seen.types.size(), 2u);
+    const auto TypeOf = [&](const std::wstring& sPath, const std::wstring& sName)
+    {
+        for (const auto& [sVariable, sType] : seen.types[sPath])
+            if (sVariable == sName)
+                return sType;
+        return std::wstring(L"(none)");
+    };
+    EXPECT_EQ(TypeOf(sA, L"user"), L"JUser");
+    EXPECT_EQ(TypeOf(sA, L"db"), L"JDatabase");
+    EXPECT_EQ(TypeOf(sA, L"other"), L"") << "a method the table does not list";
+    EXPECT_EQ(TypeOf(sA, L"x"), L"") << "no class before \"::\"";
+    EXPECT_EQ(TypeOf(sB, L"doc"), L"JDocument") << "a block of a template";
+    for (const std::wstring& sPath : {sA, sB})
+        EXPECT_EQ(seen.slots[sPath], slotsBefore[sPath]) << Win::ToUtf8(sPath);
 }
 
 } // namespace

@@ -557,6 +557,28 @@ TEST_F(VellumTypes, AListedFactoryCallTypesItsVariableForMemberCompletion)
     view.Doc()->Save();
 }
 
+// An edit inside the assignment's line, whose pass over that part of the text the PHP parser
+// takes, types the renamed variable in the tree that pass builds; the variable's old name is gone.
+TEST_F(VellumTypes, AnEditOfTheAssignmentTypesTheVariableInThePassOverItsPart)
+{
+    const CTemplateView view(m_site, "templates/a/index.php",
+                             "<html><body>\n"
+                             "<?php $user = DAvozadu::getUser();\n"
+                             "echo 1; ?></body></html>\n");
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"user") == VS{L"JUser"}; }, 20000));
+    // "$user" becomes "$person", then "getUser" becomes "getDbo": each a pass over the line.
+    view.Replace(CTextPoint(7, 1), CTextPoint(11, 1), L"person");
+    ASSERT_EQ(view.Line(1), L"<?php $person = DAvozadu::getUser();");
+    EXPECT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"person") == VS{L"JUser"}; }, 20000))
+        << Narrow(KeeperTypesOf(view, L"person").empty() ? L"no person" : KeeperTypesOf(view, L"person")[0]);
+    EXPECT_EQ(KeeperTypesOf(view, L"user"), VS{});
+    view.Replace(CTextPoint(26, 1), CTextPoint(33, 1), L"getDbo");
+    ASSERT_EQ(view.Line(1), L"<?php $person = DAvozadu::getDbo();");
+    EXPECT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"person") == VS{L"JDatabase"}; }, 20000))
+        << Narrow(KeeperTypesOf(view, L"person").empty() ? L"no person" : KeeperTypesOf(view, L"person")[0]);
+    view.Doc()->Save();
+}
+
 // What stands between a variable and its "=": a comment keeps the form, code ends it (a member, a
 // concatenation, an attribute, a "?>" that ends a line comment), and a variable after code or a
 // comment starts the form anew.

@@ -1,6 +1,7 @@
 #include "Plugins/Vellum/Components/Theme/VellumSemanticParser.h"
 
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/helpers/Trim.h"
 #include "Lib/pluginkit/SemanticTreeSearch.h"
@@ -32,9 +33,6 @@ CVellumSemanticParser::CVellumSemanticParser(const QM::SyntaxParser::CDefRegions
 {
     const SVellumRegions& k = m_kinds;
     m_aRead = {k.pVarName, k.pGlobalVarName, k.pAssign, k.pSemicolon, k.pBase};
-    if (m_pPhpParser)
-        m_treeChanged = m_pPhpParser->m_sigTreeChanged.connect([this](QM::SyntaxParser::ISemanticParserBase*)
-                                                               { m_bTreeOfThisPass = true; });
 }
 
 CVellumSemanticParser::~CVellumSemanticParser()
@@ -48,9 +46,15 @@ bool CVellumSemanticParser::MayAccept(const SChangedRange& range)
     return range.m_nMode == SChangedRange::Full;
 }
 
-bool CVellumSemanticParser::OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+bool CVellumSemanticParser::OnParseBegin(const SChangedRange& range, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
 {
     BeginPass(std::move(pReader));
+    m_bWholePass = range.m_nMode == SChangedRange::Full;
+    // A document an editor holds has its host by its first pass (its text is the host's), which
+    // is a whole one: from then on the signal tells each pass over part of the text.
+    if (m_pPhpParser && !m_treeChanged.connected() && m_pDocument && m_pDocument->GetDocument())
+        m_treeChanged = m_pPhpParser->m_sigTreeChanged.connect([this](QM::SyntaxParser::ISemanticParserBase*)
+                                                               { m_bTreeOfThisPass = true; });
     // Records of an earlier text stand at places of that text: applied again they would type
     // whatever stands there now.
     m_aRecords.clear();
@@ -172,9 +176,10 @@ bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 
 void CVellumSemanticParser::OnParseEnd()
 {
-    // The PHP parser's tree is this pass's only when it built one in it; its pass ended before
-    // this one began, and the tree goes to the structures keeper when the pass is done.
-    if (m_bTreeOfThisPass.exchange(false))
+    // The PHP parser's tree is this pass's only when it built one in it, as it does in every whole
+    // pass; its pass ended before this one's, and the tree goes to the structures keeper when the
+    // pass is done.
+    if (m_bTreeOfThisPass.exchange(false) || m_bWholePass)
         ApplyTypes();
 }
 

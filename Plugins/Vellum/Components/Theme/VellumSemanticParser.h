@@ -3,8 +3,11 @@
 // `$var = Class::method(...);` whose method the function-types table knows, the variable's node
 // in the tree of the pass gets the table's return class, so that member completion after `$var->`
 // offers that class's members. Runs after the document's PHP semantic parser in each pass and
-// writes into its tree only in a pass in which that parser built one (its tree-changed signal),
-// before the tree goes to the structures keeper.
+// writes into its tree only in a pass in which that parser built one, before the tree goes to the
+// structures keeper. That parser builds its tree afresh in every whole pass; a pass over part of
+// the text it may decline, and only its tree-changed signal tells. The signal is listened to only
+// for a document an editor holds: a file of a project's run is parsed once, whole, and thousands
+// of them need no connection each.
 
 #include "Plugins/Vellum/Components/Theme/VellumTemplateConsumer.h"
 
@@ -82,6 +85,8 @@ private:
     std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> m_pPhpParser;
     boost::signals2::scoped_connection m_treeChanged;
     std::atomic<bool> m_bTreeOfThisPass{false};
+    // The pass under way covers the whole text.
+    bool m_bWholePass = false;
 
     // Outside the form, after its "=", and after a "PHP:PHP Base" region (where "::" is) came
     // after the "=": only then is the text read at the ";".
