@@ -864,6 +864,12 @@ TEST_F(AssembledHost, AnInlineStylesValueErasedAndTypedAnewInThePaneKeepsEveryKe
         const std::wstring sSource = TextOf(m_pDocument);
         EXPECT_EQ(std::count(sSource.begin(), sSource.end(), L'\n'), 10) << Narrow(sSource);
         EXPECT_NE(sSource.find(L"<p id=\"para\" style=\""), std::wstring::npos) << Narrow(sSource);
+        // The value written whole in its quotes: nothing of an earlier value left behind it.
+        const std::size_t nPara = sSource.find(L"<p id=\"para\"");
+        const std::wstring sPara =
+            nPara == std::wstring::npos ? std::wstring() : sSource.substr(nPara, sSource.find(L'\n', nPara) - nPara);
+        EXPECT_EQ(std::count(sPara.begin(), sPara.end(), L'"'), 4) << Narrow(sPara);
+        EXPECT_TRUE(sPara.ends_with(L"px; \">Some text.</p>")) << Narrow(sPara);
         EXPECT_NE(sSource.find(L"<h1 id=\"head\" class=\"title\">Heading</h1>\n"), std::wstring::npos)
             << Narrow(sSource);
         EXPECT_TRUE(DocTest::PumpUntil([&] { return PaneText().find(sValue) != std::wstring::npos; }, kPageWaitMs))

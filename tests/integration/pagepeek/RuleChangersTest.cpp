@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,75 @@ TEST_F(InlineStyleHost, AnInlineStyleKeptFromThePagesLastParseIsWrittenWithoutTo
     changer.ChangeElementStyle(pP.get(), L"{ color: blue; margin: 1px }");
     EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: blue; margin: 1px \"" + sAfter);
     EXPECT_EQ(PlacesOf(*m_code->GetCodeTree()), sParsed);
+}
+
+// Each build makes its own wrapper of an element, and the CSS pane keeps the one it was shown
+// until the next selection: values are written through wrappers of several builds, the latest
+// build's tree not parsed again since the last write (as while the source's parse of the pane's
+// last key is still to come), values of other lengths than the last one. Seeded: every write
+// through any of them replaces the value as the source has it at that moment, and nothing else,
+// against a model of the source's text.
+TEST_F(InlineStyleHost, InlineStylesWrittenThroughTheWrappersOfSeveralBuildsEachReplaceTheValueAsTheSourceHasIt)
+{
+    const std::wstring sBefore = L"<!DOCTYPE html>\n<html><body>\n<h1 id=\"h\">t</h1>\n<p id=\"s\" style";
+    const std::wstring sAfter = L">x</p><i id=\"after\" style=\"margin: 0\">y</i>\n</body></html>\n";
+    ASSERT_TRUE(OpenStyled(Narrow(sBefore + L"=\"color: red;\n margin: 0\"" + sAfter)));
+    std::vector<std::shared_ptr<CHtmlElementWraped>> aWrappers = {Element(L"s")};
+    ASSERT_TRUE(aWrappers.back() && aWrappers.back()->GetStylePosition());
+    CCSSRuleCodeChanger changer(nullptr, m_pSource);
+    std::mt19937 random(4091);
+    std::string sLog;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        // Now and then the source is parsed and the page built again: a new wrapper, whose tree
+        // then holds the value as it is.
+        if (random() % 4 == 0)
+        {
+            ASSERT_TRUE(Build());
+            aWrappers.push_back(Element(L"s"));
+            ASSERT_TRUE(aWrappers.back() && aWrappers.back()->GetStylePosition());
+            sLog += "build; ";
+        }
+        const std::size_t nWrapper = random() % aWrappers.size();
+        std::wstring sValue = L"padding : " + std::to_wstring(random() % (random() % 2 ? 10 : 1000)) + L"px;";
+        if (random() % 3 == 0)
+            sValue += L" color : rgb(1, " + std::to_wstring(random() % 100) + L", 3);";
+        changer.ChangeElementStyle(aWrappers[nWrapper].get(), L"{ " + sValue + L" }");
+        sLog += "wrapper " + std::to_string(nWrapper) + " writes " + Narrow(sValue) + "; ";
+        SCOPED_TRACE(sLog);
+        ASSERT_EQ(TextOf(m_pDoc), sBefore + L"=\" " + sValue + L" \"" + sAfter);
+    }
+}
+
+// The value replaced is the one in the source, however it is quoted: in single quotes (a double
+// quote inside), over two lines, or with blanks around its "=", each followed by an attribute
+// whose own quotes stay.
+TEST_F(InlineStyleHost, AnInlineStyleInSingleQuotesOrOverLinesIsReplacedWholeAndTheNextAttributeKept)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szValue; // the attribute from its "=" on
+    } aCases[] = {
+        {"single quotes", L"='font-family: \"A B\"'"},
+        {"over two lines", L"=\"color: red;\n margin: 0\""},
+        {"blanks before the quote", L"= \"color: red\""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        const std::wstring sBefore = L"<!DOCTYPE html>\n<html><body>\n<p id=\"s\" style";
+        const std::wstring sAfter = L" title=\"t\">x</p>\n</body></html>\n";
+        ASSERT_TRUE(OpenStyled(Narrow(sBefore + c.szValue + sAfter)));
+        const std::shared_ptr<CHtmlElementWraped> pP = Element(L"s");
+        ASSERT_TRUE(pP && pP->HasStylePlace());
+        CCSSRuleCodeChanger changer(nullptr, m_pSource);
+        changer.ChangeElementStyle(pP.get(), L"{ color: blue }");
+        EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: blue \"" + sAfter);
+        changer.ChangeElementStyle(pP.get(), L"{ color: green; margin: 10px }");
+        EXPECT_EQ(TextOf(m_pDoc), sBefore + L"=\" color: green; margin: 10px \"" + sAfter);
+        DocTest::CloseAllDocuments();
+    }
 }
 
 // The CSS pane's section of an element built again after the pane wrote its inline style (the

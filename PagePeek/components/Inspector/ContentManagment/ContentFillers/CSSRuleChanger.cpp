@@ -22,6 +22,8 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace QM::PagePeek
@@ -50,6 +52,39 @@ QM::Editor::CTextIterator At(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint 
     QM::Editor::CTextIterator it = pEdit->GetDocBuffer()->Begin();
     it.SetPos(point.x, point.y);
     return it;
+}
+
+// Where the quoted attribute value that begins with the "=" at from ends as the source has it now
+// (just after its closing quote), read from the lines up to nLastLine and the one after; none when
+// the text there is no "=" and a value in quotes closed within them, or when the value holds
+// server code, whose quotes need not pair.
+std::optional<QM::Base::CTextPoint> QuotedValueEnd(QM::Editor::IViewEdit* pEdit, QM::Base::CTextPoint from,
+                                                   int nLastLine)
+{
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    const int nLines = pBuffer->GetLinesCount();
+    if (from.y < 0 || from.x < 0 || from.y >= nLines)
+        return std::nullopt;
+    const int nAfter = std::max(nLastLine, from.y) + 2;
+    const std::wstring s =
+        pBuffer->GetText(At(pEdit, from), nAfter < nLines ? At(pEdit, {0, nAfter}) : pBuffer->End(), L"\n");
+    if (s.empty() || s[0] != L'=')
+        return std::nullopt;
+    const std::size_t nQuote = s.find_first_not_of(L" \t\r\n", 1);
+    if (nQuote == std::wstring::npos || (s[nQuote] != L'"' && s[nQuote] != L'\''))
+        return std::nullopt;
+    const std::size_t nClose = s.find(s[nQuote], nQuote + 1);
+    if (nClose == std::wstring::npos)
+        return std::nullopt;
+    const std::wstring_view sValue(s.data() + nQuote, nClose - nQuote);
+    if (sValue.find(L"<?") != std::wstring_view::npos || sValue.find(L"<%") != std::wstring_view::npos)
+        return std::nullopt;
+    const std::size_t nEnd = nClose + 1;
+    const std::size_t nBreak = s.rfind(L'\n', nClose);
+    if (nBreak == std::wstring::npos)
+        return QM::Base::CTextPoint(from.x + int(nEnd), from.y);
+    return QM::Base::CTextPoint(int(nEnd - nBreak - 1),
+                                from.y + int(std::count(s.begin(), s.begin() + std::ptrdiff_t(nEnd), L'\n')));
 }
 
 } // namespace
@@ -160,11 +195,23 @@ void CCSSRuleCodeChanger::ChangeElementStyle(CHtmlElementWraped* pElement, const
     QM::Editor::IViewEdit* pEdit = pElement->GetStyleView();
     const QM::Base::CTextPoint from = pElement->GetStyleStart();
     QM::Base::CTextPoint to = pElement->GetStyleEnd();
-    // The parser's value node ends before the value's closing quote; the written value brings
-    // its own.
-    const std::wstring sNext = pEdit->GetDocBuffer()->GetText(At(pEdit, to), At(pEdit, {to.x + 1, to.y}), L"\n");
-    if (sNext == L"\"" || sNext == L"'")
-        ++to.x;
+    // The value's end as the source has it now. The element's place is its build's, or its own
+    // last write's, and each build makes a wrapper of its own: the pane keeps the one it was shown
+    // with, and a write through another wrapper of the same element since (a value of another
+    // length) leaves that place where the value ended before. Written up to there, the new value
+    // left the old one's tail behind it (a stray quote that took the tag's ">"), or took the
+    // start of what follows the value.
+    if (const std::optional<QM::Base::CTextPoint> end = QuotedValueEnd(pEdit, from, to.y))
+        to = *end;
+    else
+    {
+        // The parser's value node ends before the value's closing quote; the written value
+        // brings its own.
+        const std::wstring sNext =
+            pEdit->GetDocBuffer()->GetText(At(pEdit, to), At(pEdit, {to.x + 1, to.y}), L"\n");
+        if (sNext == L"\"" || sNext == L"'")
+            ++to.x;
+    }
     const std::wstring sValue = CleanStyleText(sText);
     const std::wstring sWrapped = L"=\"" + sValue + L"\"";
     // The value is one line now: positions after it stay right.
