@@ -18,10 +18,12 @@
 #include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "Lib/SynxBase/Reader.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +149,25 @@ protected:
         m_pManager = dynamic_cast<CSynxDocumentManager*>(m_component.GetSynxDocManager());
         ASSERT_NE(m_pManager, nullptr);
         m_pManager->Init(nullptr);
+    }
+
+    // What a document of the text, read whole as a file of that path is (fnPrepare sets it up
+    // before its parse), stores, as fnStored gives it; "no document" when none is made.
+    std::wstring WholeParse(const std::wstring& sText, const std::wstring& sPath,
+                            const std::function<std::wstring(ISynxDocument&)>& fnStored,
+                            const std::function<void(ISynxDocument&)>& fnPrepare = {})
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(sText);
+        std::shared_ptr<ISynxDocument> pWhole = m_pManager->CreateReaderDocument(pReader, sPath);
+        if (!pWhole)
+            return L"no document";
+        if (fnPrepare)
+            fnPrepare(*pWhole);
+        pWhole->Parse(true);
+        const std::wstring s = fnStored(*pWhole);
+        pWhole->Close();
+        return s;
     }
 
     CParserComponent m_component;

@@ -51,15 +51,7 @@ class PageStyleRulesTest : public CFactoryFixture
 protected:
     std::wstring WholeParse(const std::wstring& sText)
     {
-        auto pReader = std::make_shared<CSimpleReader>();
-        pReader->SetText(sText);
-        std::shared_ptr<ISynxDocument> pWhole = m_pManager->CreateReaderDocument(pReader, L"/srv/whole.php");
-        if (!pWhole)
-            return L"no document";
-        pWhole->Parse(true);
-        const std::wstring s = StoredStyle(*pWhole);
-        pWhole->Close();
-        return s;
+        return CFactoryFixture::WholeParse(sText, L"/srv/whole.php", StoredStyle);
     }
 
     // Edits the page nEdits times at random and compares after each edit's passes.
