@@ -1100,6 +1100,7 @@ class Loads extends Controller
         $this->load->model('with_db', '', TRUE);
         $this->load->library('a' . 'b');
         $this->load->library('Parser', 'Second');
+        $this->load->library('Emptied', '');
         // $this->load->library('commented');
     }
 }
@@ -1108,7 +1109,7 @@ class Loads extends Controller
 // Only library and model loads register, with nothing but strings between their brackets; a
 // variable argument ends the call without a registration and the next call starts clean; the
 // object is the chain before load, the class the name after its last separator, the last string
-// after the first the property's name.
+// after the first the property's name (an empty one names it as the class does).
 TEST_F(EmberlineLoader, ALoadCallsPropertiesGoUnderItsObjectInTheFilesEntry)
 {
     CFixtureSite site;
@@ -1123,7 +1124,7 @@ TEST_F(EmberlineLoader, ALoadCallsPropertiesGoUnderItsObjectInTheFilesEntry)
     const TEMVariablesMap expected{
         {L"this",
          {{L"Parser", L"Parser"}, {L"users", L"users_model"}, {L"posts", L"Post_model"}, {L"Ns_model", L"Ns_model"},
-          {L"Second", L"Parser"}}},
+          {L"Second", L"Parser"}, {L"Emptied", L"Emptied"}}},
         {L"this->lib", {{L"table", L"table"}}},
         {L"this->get_instance()", {{L"Calendar", L"Calendar"}}}};
     EXPECT_EQ(OwnEntry(sPath), expected);
@@ -1327,9 +1328,11 @@ TEST_F(EmberlineTables, AFileOfAProjectRunTeachesWhatTheSameFileOpenedInTheEdito
 
 TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModelSaysSeed216)
 {
-    // The model: after a full parse the file's entry is the registrations of the load lines the
-    // text holds then, the first class of a property winning. The typing's own passes are held
-    // off (their delay set to an hour) so that what the entry holds between is not timed.
+    // The model: after a full parse the file's entry, and what the pass found, are the
+    // registrations of the load lines the text holds then under their objects, the first class of
+    // a property winning. Long names and many lines take a pass's loads past the loader parser's
+    // own room, which each pass starts empty. The typing's own passes are held off (their delay
+    // set to an hour) so that what the entry holds between is not timed.
     CFixtureSite site;
     Project().OpenProject(site.Path("site.qmpprj"));
     const std::string sFile = Win::ToUtf8(site.Path("application/controllers/RandomLoads.php"));
@@ -1345,6 +1348,7 @@ TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModel
         std::wstring sText;
         std::wstring sProperty;
         std::wstring sClass;
+        std::wstring sObject = L"this";
     };
     std::vector<SLine> aLines;
     const auto Model = [&]
@@ -1352,16 +1356,19 @@ TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModel
         TEMVariablesMap model;
         for (const SLine& line : aLines)
             if (!line.sClass.empty())
-                model[L"this"].emplace(line.sProperty, line.sClass);
+                model[line.sObject].emplace(line.sProperty, line.sClass);
         return model;
     };
+    const std::wstring aObjects[] = {L"this", L"this->lib", L"this->get_instance()"};
     std::mt19937 random(216);
     for (int nStep = 0; nStep < 60; ++nStep)
     {
         const int nOp = static_cast<int>(random() % 10);
         if (nOp < 5 || aLines.empty())
         {
-            const std::wstring sClass = L"C" + std::to_wstring(random() % 4);
+            // Some names long enough that a handful of them fill the parser's room.
+            const std::wstring sClass =
+                (random() % 3 == 0 ? L"Long_library_name_of_the_framework_" : L"C") + std::to_wstring(random() % 4);
             const std::wstring sAlias = random() % 2 ? L"a" + std::to_wstring(random() % 3) : L"";
             SLine line;
             switch (random() % 4)
@@ -1380,6 +1387,8 @@ TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModel
                 line = {L"$this->load->library('" + sClass + L"', $config);", L"", L""};
                 break;
             }
+            line.sObject = aObjects[random() % 3];
+            line.sText.replace(1, 4, line.sObject);
             const int nAt = static_cast<int>(random() % (aLines.size() + 1));
             Edit(pEdit, QM::Base::CTextPoint(0, 5 + nAt), QM::Base::CTextPoint(0, 5 + nAt), L"        " + line.sText + L"\n");
             aLines.insert(aLines.begin() + nAt, line);
@@ -1394,11 +1403,14 @@ TEST_F(EmberlineLoader, ARandomRunOfTypedLoadsAndFullParsesKeepsTheEntryAsAModel
         {
             ASSERT_TRUE(FullParse(pHost)) << "step " << nStep;
             EXPECT_EQ(OwnEntry(sPath), Model()) << "step " << nStep;
+            EXPECT_EQ(LoaderParserOf(pHost)->GetVariables(), Model()) << "step " << nStep;
         }
         QM::Testing::Pump();
     }
     ASSERT_TRUE(FullParse(pHost));
+    EXPECT_GE(aLines.size(), 10u) << "the run ends with many lines";
     EXPECT_EQ(OwnEntry(sPath), Model());
+    EXPECT_EQ(LoaderParserOf(pHost)->GetVariables(), Model());
     pHost->Save();
 }
 

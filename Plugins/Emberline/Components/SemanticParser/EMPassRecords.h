@@ -28,6 +28,9 @@ public:
         m_bUsed = true;
         return std::pmr::wstring(s, &m_room);
     }
+    // The room itself, for what else a pass keeps with its records (a container made with it
+    // is emptied before Clear, and each of its blocks follows a Text of the same pass).
+    std::pmr::memory_resource* Room() { return &m_room; }
     void Add(TRecord&& record)
     {
         m_bUsed = true;

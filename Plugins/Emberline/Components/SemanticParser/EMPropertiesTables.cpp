@@ -124,7 +124,8 @@ template <class F> decltype(auto) WithKeyOf(std::wstring_view sPath, F&& fn)
 // character) and each property's name and class. A project's run keeps an entry for each of its
 // thousands of files, a few variables and properties each: as maps of strings they took a dozen
 // blocks a file and a walk of scattered nodes to make.
-EMTables::TPackedEntry Packed(const TEMVariablesMap& variables, std::pmr::polymorphic_allocator<wchar_t> allocator)
+template <class TVariables>
+EMTables::TPackedEntry Packed(const TVariables& variables, std::pmr::polymorphic_allocator<wchar_t> allocator)
 {
     std::size_t nCharacters = 0;
     std::size_t nTexts = 0;
@@ -280,7 +281,8 @@ void CEMObjectPropertiesTable::MergeIntoThis(const TEMPropertyMap& properties)
     m_defaults[L"this"].insert(properties.begin(), properties.end());
 }
 
-void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+template <class TVariables>
+void CEMObjectPropertiesTable::SetEntry(const std::wstring& sPath, const TVariables& variables)
 {
     if (variables.empty())
     {
@@ -300,7 +302,18 @@ void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEM
     FileEntryOf(m_files, sPath) = Packed(variables, m_files.get_allocator());
 }
 
-void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+{
+    SetEntry(sPath, variables);
+}
+
+void CEMObjectPropertiesTable::SetFileEntryOfPass(const std::wstring& sPath, const TEMPassVariablesMap& variables)
+{
+    SetEntry(sPath, variables);
+}
+
+template <class TVariables>
+void CEMObjectPropertiesTable::AddToEntry(const std::wstring& sPath, const TVariables& variables)
 {
     // (Nothing to add leaves the entry as it is, or none as none.)
     if (variables.empty())
@@ -309,8 +322,22 @@ void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const T
     EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath);
     TEMVariablesMap merged = VariablesOf(entry);
     for (const auto& [sVariable, properties] : variables)
-        merged[sVariable].insert(properties.begin(), properties.end());
+    {
+        TEMPropertyMap& into = merged[std::wstring(sVariable)];
+        for (const auto& [sProperty, sClass] : properties)
+            into.emplace(std::wstring(sProperty), std::wstring(sClass));
+    }
     entry = Packed(merged, m_files.get_allocator());
+}
+
+void CEMObjectPropertiesTable::AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
+{
+    AddToEntry(sPath, variables);
+}
+
+void CEMObjectPropertiesTable::AddToFileEntryOfPass(const std::wstring& sPath, const TEMPassVariablesMap& variables)
+{
+    AddToEntry(sPath, variables);
 }
 
 TEMVariablesMap CEMObjectPropertiesTable::GetFileEntry(const std::wstring& sPath) const

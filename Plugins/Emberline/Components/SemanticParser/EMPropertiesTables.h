@@ -24,6 +24,10 @@
 using TEMPropertyMap = std::map<std::wstring, std::wstring>;
 // variable name (without "$") -> its properties.
 using TEMVariablesMap = std::map<std::wstring, TEMPropertyMap>;
+// The same as a parser's pass finds it, in room of the parser's own (a controller of a project's
+// run loads a few libraries and models: each name and node a heap block of its own otherwise).
+using TEMPassPropertyMap = std::pmr::map<std::pmr::wstring, std::pmr::wstring>;
+using TEMPassVariablesMap = std::pmr::map<std::pmr::wstring, TEMPassPropertyMap>;
 
 // How the tables keep their entries: in a pool of their own. A project's run adds an entry for
 // each of thousands of files and classes while it parses them, each in a few small blocks that
@@ -95,8 +99,11 @@ public:
     // The file's entry becomes a copy of the map. (An empty map leaves no entry: it reads as
     // none does.)
     void SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
+    // The same from a parser's pass.
+    void SetFileEntryOfPass(const std::wstring& sPath, const TEMPassVariablesMap& variables);
     // Adds the pairs to the file's entry; a property already there keeps its class.
     void AddToFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables);
+    void AddToFileEntryOfPass(const std::wstring& sPath, const TEMPassVariablesMap& variables);
     // The file's entry (empty when the file was never parsed) with the "this" defaults added
     // under its own pairs.
     TEMVariablesMap GetFileEntry(const std::wstring& sPath) const;
@@ -106,6 +113,9 @@ public:
     std::size_t GetFileCount() const;
 
 private:
+    template <class TVariables> void SetEntry(const std::wstring& sPath, const TVariables& variables);
+    template <class TVariables> void AddToEntry(const std::wstring& sPath, const TVariables& variables);
+
     mutable std::recursive_mutex m_lock;
     EMTables::CTablePool m_pool;
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long

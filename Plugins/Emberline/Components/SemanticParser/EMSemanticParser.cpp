@@ -66,17 +66,6 @@ const std::vector<SResultType>& ResultTypeViews()
     return aTypes;
 }
 
-// Made from the text where the reader keeps it: one string.
-std::wstring WithoutBlanks(std::wstring_view sText)
-{
-    std::wstring s;
-    s.reserve(sText.size());
-    for (const wchar_t ch : sText)
-        if (!(ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'))
-            s.push_back(ch);
-    return s;
-}
-
 } // namespace
 
 CEMSemanticParser::CEMSemanticParser(QM::SyntaxParser::CDefRegions* pRegions,
@@ -170,17 +159,22 @@ bool CEMSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)
     return pRegion && std::find(m_aRead.begin(), m_aRead.end(), pRegion) != m_aRead.end();
 }
 
-std::wstring CEMSemanticParser::Text(const SStateRegion& region, bool bTrim) const
-{
-    return std::wstring(View(region, bTrim));
-}
-
-
 void CEMSemanticParser::ClearLoad()
 {
     m_bFirstString = 0;
-    m_sLoaded.clear();
-    m_sAlias.clear();
+    m_bAlias = 0;
+}
+
+TEMVariablesMap CEMSemanticParser::GetVariables() const
+{
+    TEMVariablesMap variables;
+    for (const auto& [sVariable, properties] : m_variables)
+    {
+        TEMPropertyMap& into = variables[std::wstring(sVariable)];
+        for (const auto& [sName, sClass] : properties)
+            into.emplace(std::wstring(sName), std::wstring(sClass));
+    }
+    return variables;
 }
 
 [[gnu::always_inline]] inline void CEMSemanticParser::Basic(const SStateRegion& region)
@@ -344,14 +338,18 @@ bool CEMSemanticParser::OnLoadArgument(const SStateRegion& region)
     }
     if (pKind == k.pString)
     {
-        std::wstring sText = Text(region, true);
         if (!m_bFirstString)
         {
-            m_sLoaded = std::move(sText);
+            m_ptLoaded = region.m_ptStart;
+            m_ptLoadedEnd = region.m_ptEnd;
             m_bFirstString = 1;
         }
         else
-            m_sAlias = std::move(sText);
+        {
+            m_ptAlias = region.m_ptStart;
+            m_ptAliasEnd = region.m_ptEnd;
+            m_bAlias = 1;
+        }
         return false;
     }
     RegisterLoad();
@@ -380,16 +378,26 @@ bool CEMSemanticParser::OnDbMethod(const SStateRegion& region)
 
 void CEMSemanticParser::RegisterLoad()
 {
-    if (!m_pReader)
+    if (!m_pReader || !m_bFirstString)
         return;
-    // The load's texts are taken into the entry, not copied (the load is cleared after it: a
-    // controller of a project's run registers a few, each text a heap block).
-    std::wstring sObject = WithoutBlanks(m_text.Of(m_pReader, m_ptObject, m_ptArrow));
-    const std::size_t nSlash = m_sLoaded.find_last_of(L"/\\");
-    std::wstring sClass = nSlash == std::wstring::npos ? std::move(m_sLoaded) : m_sLoaded.substr(nSlash + 1);
+    // Each text read where the reader keeps it (valid until the next read) and made at once in
+    // the records' room, into which the entry's nodes go too.
+    const std::wstring_view sLoaded = CEMPassText::Trimmed(m_text.Of(m_pReader, m_ptLoaded, m_ptLoadedEnd));
+    const std::size_t nSlash = sLoaded.find_last_of(L"/\\");
+    std::pmr::wstring sClass = m_aRecords.Text(nSlash == std::wstring_view::npos ? sLoaded : sLoaded.substr(nSlash + 1));
     if (sClass.empty())
         return;
-    std::wstring sName = m_sAlias.empty() ? sClass : std::move(m_sAlias);
+    std::pmr::wstring sName =
+        m_aRecords.Text(m_bAlias ? CEMPassText::Trimmed(m_text.Of(m_pReader, m_ptAlias, m_ptAliasEnd)) : std::wstring_view());
+    if (sName.empty())
+        sName = sClass;
+    // The object's text without its blanks.
+    const std::wstring_view sObjectText = m_text.Of(m_pReader, m_ptObject, m_ptArrow);
+    std::pmr::wstring sObject = m_aRecords.Text({});
+    sObject.reserve(sObjectText.size());
+    for (const wchar_t ch : sObjectText)
+        if (!(ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'))
+            sObject.push_back(ch);
     m_variables[std::move(sObject)].emplace(std::move(sName), std::move(sClass));
 }
 
@@ -422,7 +430,7 @@ void CEMSemanticParser::OnParseEnd()
     if (!m_pObjects)
         return;
     if (m_bFullPass)
-        m_pObjects->SetFileEntry(Path(), m_variables);
+        m_pObjects->SetFileEntryOfPass(Path(), m_variables);
     else
-        m_pObjects->AddToFileEntry(Path(), m_variables);
+        m_pObjects->AddToFileEntryOfPass(Path(), m_variables);
 }

@@ -102,14 +102,13 @@ public:
     std::wstring GetComponentName() override { return L"CEMSemanticParser"; }
 
     // What the last accepted pass found (worker thread, or after the pass).
-    const TEMVariablesMap& GetVariables() const { return m_variables; }
+    TEMVariablesMap GetVariables() const;
     const std::pmr::vector<SResultRecord>& GetResultRecords() const { return m_aRecords.Get(); }
     // The result class of a database method ("query", "get", "get_where", "getwhere").
     const std::map<std::wstring, std::wstring>& GetResultTypes() const { return m_resultTypes; }
 
 private:
-    std::wstring Text(const QM::SyntaxParser::SStateRegion& region, bool bTrim) const;
-    // The same where the reader keeps it: valid until the next read. (In line: every member
+    // The region's text where the reader keeps it: valid until the next read. (In line: every member
     // name after an arrow is read.)
     [[gnu::always_inline]] std::wstring_view View(const QM::SyntaxParser::SStateRegion& region,
                                                   bool bTrim) const
@@ -177,8 +176,12 @@ private:
     wchar_t m_chOpen = 0;
     int m_bAssigned = 0;
     int m_bFirstString = 0;
-    std::wstring m_sLoaded;
-    std::wstring m_sAlias;
+    int m_bAlias = 0;
+    // Where a load's strings stand (read when the load is entered: most calls never are).
+    QM::Base::CTextPoint m_ptLoaded;
+    QM::Base::CTextPoint m_ptLoadedEnd;
+    QM::Base::CTextPoint m_ptAlias;
+    QM::Base::CTextPoint m_ptAliasEnd;
     QM::Base::CTextPoint m_ptObject;
     QM::Base::CTextPoint m_ptArrow;
     QM::Base::CTextPoint m_ptVariable;
@@ -187,9 +190,10 @@ private:
     QM::Base::CTextPoint m_ptAssigned;
     QM::Base::CTextPoint m_ptAssignedEnd;
     int m_bFullPass = 0;
-    TEMVariablesMap m_variables;
-    // A controller's dozen database results and their variables' names.
-    CEMPassRecords<SResultRecord, 768, 8> m_aRecords;
+    // A controller's dozen database results and their variables' names, and its loads.
+    CEMPassRecords<SResultRecord, 2048, 8> m_aRecords;
+    // (In the records' room: emptied before it.)
+    TEMPassVariablesMap m_variables{m_aRecords.Room()};
     // The same table for every parser.
     const std::map<std::wstring, std::wstring>& m_resultTypes;
 
