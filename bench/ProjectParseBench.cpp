@@ -12,6 +12,7 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Lib/pluginkit/RecycledShare.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMRegionDispatcher.h"
@@ -40,17 +41,17 @@ int main(int argc, char** argv)
                 std::lock_guard guard(lock);
                 aPaths.push_back(document.GetPathName());
             }
-            // One dispatcher for the document's parsers, as the plug-in gives it.
+            // One dispatcher for the document's parsers, and the parsers made, as the plug-in makes them.
             std::shared_ptr<CEMRegionDispatcher> pDispatcher;
             for (const auto& pSemantic : document.GetSemanticParsers())
                 if (pSemantic && pSemantic->GetLanguage() == L"PHP")
                 {
                     if (!pDispatcher)
                         pDispatcher = CEMRegionDispatcher::Of(document);
-                    auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, pObjects);
+                    auto pLoader = QM::PluginKit::MakeRecycled<CEMSemanticParser>(pRegions, pSemantic, pObjects);
                     pLoader->Attach(pDispatcher);
                     document.AddComponent(pLoader);
-                    auto pLoadClass = std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), pClasses);
+                    auto pLoadClass = QM::PluginKit::MakeRecycled<CEMLoadClassSP>(pRegions, pSemantic.get(), pClasses);
                     pLoadClass->Attach(pDispatcher);
                     document.AddComponent(pLoadClass);
                 }

@@ -10,6 +10,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/pluginkit/RecycledShare.h"
 #include "Plugins/Emberline/Components/Autoload/EMAutoloadsParser.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMLoadClassSP.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMSemanticParser.h"
@@ -22,7 +23,7 @@ CEMDocManager::CEMDocManager()
 {
     m_slots.semanticParser = [](SEMDocContext& context) -> SEMDocSlots::ComponentPtr
     {
-        auto pParser = std::make_shared<CEMSemanticParser>(EMParserOf(context.pApp)->GetDefRegions(), context.pPhpParser,
+        auto pParser = QM::PluginKit::MakeRecycled<CEMSemanticParser>(EMParserOf(context.pApp)->GetDefRegions(), context.pPhpParser,
                                                            context.pManager->GetObjectProperties());
         pParser->Attach(*context.pDocument);
         return pParser;
@@ -144,7 +145,7 @@ void CEMDocManager::OnDocumentCreated(std::shared_ptr<QM::SyntaxParser::ISynxDoc
         if (m_slots.completionHandler)
             m_slots.completionHandler(context);
         auto pLoadClass =
-            std::make_shared<CEMLoadClassSP>(pParserComponent->GetDefRegions(), pSemantic.get(), m_pClassProperties);
+            QM::PluginKit::MakeRecycled<CEMLoadClassSP>(pParserComponent->GetDefRegions(), pSemantic.get(), m_pClassProperties);
         pLoadClass->Attach(*pDocument);
         if (pLoaderParser)
             pDocument->AddComponent(pLoaderParser);
