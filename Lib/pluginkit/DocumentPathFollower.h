@@ -44,6 +44,13 @@ public:
         std::lock_guard lock(m_lock);
         return m_sPath;
     }
+    // fn(path) under the lock, without a copy of the path (a pass's end on the worker, for each
+    // of a project's thousands of files); fn takes no lock that a change of the path waits for.
+    template <class F> decltype(auto) With(F&& fn) const
+    {
+        std::lock_guard lock(m_lock);
+        return std::forward<F>(fn)(std::as_const(m_sPath));
+    }
 
 private:
     // The path before.

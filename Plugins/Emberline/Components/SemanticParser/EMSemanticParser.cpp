@@ -125,11 +125,6 @@ void CEMSemanticParser::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument
     m_path.Follow(pDocument);
 }
 
-std::wstring CEMSemanticParser::Path() const
-{
-    return m_path.Get();
-}
-
 bool CEMSemanticParser::MayAccept(const SChangedRange& range)
 {
     return range.m_nMode == SChangedRange::Full || range.m_ptFrom.y != range.m_ptTo.y;
@@ -429,8 +424,13 @@ void CEMSemanticParser::OnParseEnd()
     ApplyResultTypes();
     if (!m_pObjects)
         return;
-    if (m_bFullPass)
-        m_pObjects->SetFileEntryOfPass(Path(), m_variables);
-    else
-        m_pObjects->AddToFileEntryOfPass(Path(), m_variables);
+    // (The table's lock is taken under the path's: nothing takes them the other way round.)
+    m_path.With(
+        [&](const std::wstring& sPath)
+        {
+            if (m_bFullPass)
+                m_pObjects->SetFileEntryOfPass(sPath, m_variables);
+            else
+                m_pObjects->AddToFileEntryOfPass(sPath, m_variables);
+        });
 }

@@ -138,7 +138,6 @@ private:
     // Enters the load into the pass's variables, taking its texts (ClearLoad follows).
     void RegisterLoad();
     void ApplyResultTypes();
-    std::wstring Path() const;
 
     struct SKinds
     {
