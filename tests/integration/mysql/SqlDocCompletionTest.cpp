@@ -15,11 +15,14 @@ namespace
 class SqlDocCompletion : public SqlShop
 {
 protected:
+    // Each keyword once, where the file first defines it (a word defined for SQL files and for
+    // SQL in PHP strings is one entry).
     static VS Keywords()
     {
         VS a;
         for (const DbDesk::SSQLKeywordDef& keyword : Plugin()->GetKeysHolder().GetDefinitions())
-            a.push_back(keyword.m_sName);
+            if (std::find(a.begin(), a.end(), keyword.m_sName) == a.end())
+                a.push_back(keyword.m_sName);
         return a;
     }
     // The manager's sorted list at the caret, as Ctrl+Space asks for it.
@@ -36,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(SqlDocCompletion, AnEmptyDocumentOffersEveryKeywordInFileOrder)
+TEST_F(SqlDocCompletion, AnEmptyDocumentOffersEveryKeywordOnceInFileOrder)
 {
     QM::SDK::IDocument* pDocument = Open(L"empty.sql", "");
     ASSERT_NE(pDocument, nullptr);
@@ -49,7 +52,9 @@ TEST_F(SqlDocCompletion, AnEmptyDocumentOffersEveryKeywordInFileOrder)
     EXPECT_EQ(aHandlers[1], L"CSQLDocACHandler") << Win::ToUtf8(aHandlers[0]);
     const QM::SyntaxParser::TACItems aItems = HandlerItems(pDocument);
     EXPECT_EQ(Texts(aItems), Keywords());
-    EXPECT_EQ(aItems.size(), 13u);
+    // Thirteen definitions, four of them words defined for both kinds of SQL.
+    EXPECT_EQ(Plugin()->GetKeysHolder().GetDefinitions().size(), 13u);
+    EXPECT_EQ(aItems.size(), 9u);
     for (const auto& pItem : aItems)
         EXPECT_EQ(pItem->GetTypeText(), L"CSQLParentACItem") << Win::ToUtf8(pItem->GetText());
 }

@@ -6,6 +6,8 @@
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLDocSemanticParser.h"
 #include "Plugins/MySQL/Components/SQLSemanticParser/SQLQueryStringInterface.h"
 
+#include <algorithm>
+
 namespace DbDesk
 {
 
@@ -47,7 +49,15 @@ TSQLItems CSQLDocACHandler::CollectCandidates(int x, int y)
         pKeyword->CollectCandidates(sText, &aCandidates);
     if (aCandidates.empty())
         for (const auto& pKeyword : m_aKeywords)
+        {
+            // A keyword defined for SQL files and for SQL in PHP strings alike is one entry:
+            // both write the same word.
+            const std::size_t nBefore = aCandidates.size();
             pKeyword->AddKeywordCandidate(&aCandidates);
+            const auto added = aCandidates.begin() + static_cast<std::ptrdiff_t>(nBefore);
+            if (std::any_of(aCandidates.begin(), added, [&](const SSQLACItemData& c) { return c.m_sText == added->m_sText; }))
+                aCandidates.erase(added, aCandidates.end());
+        }
     return aCandidates;
 }
 
