@@ -5,6 +5,7 @@
 
 #include "Interface/Base/IBase.h"
 #include "Lib/buffer/BlockPool.h"
+#include "Lib/buffer/CellPool.h"
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/LineBreak.h"
 
@@ -50,10 +51,12 @@ public:
     // The cells. The iterators read lines through this and GetLength, so a
     // kind of line that builds its cells only when they are read (the view
     // line) can hide both.
-    std::vector<TChar>& Cells() { return m_Chars; }
-    const std::vector<TChar>& Cells() const { return m_Chars; }
+    using TCells = std::vector<TChar, CCellAllocator<TChar>>;
+    TCells& Cells() { return m_Chars; }
+    const TCells& Cells() const { return m_Chars; }
 
-    std::vector<TChar> m_Chars;
+    // From the cells' pool (CellPool.h): a large file's lines have no malloc header each.
+    TCells m_Chars;
     int m_nValid = kValidAlive;
 };
 

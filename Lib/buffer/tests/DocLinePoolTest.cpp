@@ -3,11 +3,10 @@
 
 #include "Lib/buffer/BlockPool.h"
 #include "Lib/buffer/DocText.h"
+#include "Lib/buffer/tests/HeapInUse.h"
 #include "Win/Reaper.h"
 
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -21,12 +20,7 @@ namespace
 
 using QM::Editor::CDocLine;
 using QM::Editor::CDocTextBuffer;
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using QM::Base::Test::HeapInUse;
 
 // A buffer of 300,000 empty lines holds its line records and the vector that names them, and
 // nothing more per line than a record's own size; once the buffer is gone (its lines freed by the
