@@ -146,6 +146,17 @@ CSemanticParser2CodeStructureHandlerSimpleFile::CSemanticParser2CodeStructureHan
 {
 }
 
+void CSemanticParser2CodeStructureHandlerSimpleFile::InitComponent(ISynxDocument* pDocument)
+{
+    auto* pHolder = dynamic_cast<IParsedPartHolder*>(pDocument);
+    if (pHolder && pHolder->HoldParsedPart(weak_from_this()))
+    {
+        m_pDocument = pDocument;
+        return;
+    }
+    CSemanticParser2CodeStructureHandlerSimple::InitComponent(pDocument);
+}
+
 void CSemanticParser2CodeStructureHandlerSimpleFile::SetSemanticParser(std::shared_ptr<ISemanticParserBase> pParser)
 {
     m_pParser = pParser;

@@ -24,6 +24,7 @@
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/Component.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Synx/Components/Semantic/ParsedPart.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -107,11 +108,18 @@ protected:
 };
 
 // For a file parsed without an editor: copies at each parse of its document.
-class CSemanticParser2CodeStructureHandlerSimpleFile : public CSemanticParser2CodeStructureHandlerSimple
+class CSemanticParser2CodeStructureHandlerSimpleFile
+    : public CSemanticParser2CodeStructureHandlerSimple,
+      public IParsedPart,
+      public std::enable_shared_from_this<CSemanticParser2CodeStructureHandlerSimpleFile>
 {
 public:
     CSemanticParser2CodeStructureHandlerSimpleFile(std::wstring sFileName, CCodeStructureTree<CPhpMember>* pTarget,
                                                    CDefRegions* pRegions);
+    // Held by a document that can hold it as its parsed part (made by make_shared), connected to
+    // its sigParsed otherwise.
+    void InitComponent(ISynxDocument* pDocument) override;
+    void OnDocumentParsed() override { Update(); }
     // The document's parse-done signal alone drives the update.
     void SetSemanticParser(std::shared_ptr<ISemanticParserBase> pParser) override;
     std::wstring GetFileName() override { return m_sFileName; }

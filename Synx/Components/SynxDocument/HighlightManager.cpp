@@ -32,6 +32,10 @@ QM::SDK::IStandartView* ActiveStandartView(ISynxDocument* pDocument)
 void CHighlightManager::InitComponent(ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;
+    // A project's thousands of files would each make both signals and two tracked connections
+    // for a highlight that has no view to go to.
+    if (!m_bShown)
+        return;
     pDocument->sigParsed.connect(boost::bind(&CHighlightManager::OnParsed, this, boost::placeholders::_1));
     pDocument->sigHostViewAttached.connect(
         boost::bind(&CHighlightManager::OnViewAttached, this, boost::placeholders::_1));

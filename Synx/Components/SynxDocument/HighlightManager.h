@@ -20,7 +20,11 @@ namespace QM::SyntaxParser
 class CHighlightManager : public IHighlightManager, public boost::signals2::trackable
 {
 public:
-    explicit CHighlightManager(QM::SDK::IApplication* pApp) : m_pApp(pApp) {}
+    // bShown false: the manager of a document no view ever shows (a file's document made for the
+    // code model, which is never attached to a host), which has nothing to follow.
+    explicit CHighlightManager(QM::SDK::IApplication* pApp, bool bShown = true) : m_pApp(pApp), m_bShown(bShown)
+    {
+    }
     ~CHighlightManager() override { m_nValid = 100; }
 
     // Refreshes after every parse and, once the document reports a view, after every caret move.
@@ -45,6 +49,7 @@ private:
     void OnParsed(ISynxDocument*) { UpdatePairHighlight(); }
 
     QM::SDK::IApplication* m_pApp;
+    const bool m_bShown;
     ISynxDocument* m_pDocument = nullptr;
     std::vector<std::shared_ptr<IHighlightHandler>> m_aHandlers;
 };

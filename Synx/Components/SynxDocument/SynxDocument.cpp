@@ -443,7 +443,17 @@ void CSynxDocument::Parse(bool bFull)
         ~SRestore() { parser.SetBackgroundDelivery(true); }
     } restore{*pParser};
     pParser->Parse(bFull);
+    if (const std::shared_ptr<IParsedPart> pPart = m_pParsedPart.lock())
+        pPart->OnDocumentParsed();
     sigParsed(this);
+}
+
+bool CSynxDocument::HoldParsedPart(std::weak_ptr<IParsedPart> pPart)
+{
+    if (!sigParsed.empty() || !m_pParsedPart.expired() || pPart.expired())
+        return false;
+    m_pParsedPart = std::move(pPart);
+    return true;
 }
 
 void CSynxDocument::OnTimer()

@@ -10,6 +10,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Synx/Components/Semantic/ParsedPart.h"
 #include "Synx/Components/SynxDocument/CodeFormater.h"
 #include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
 
@@ -38,7 +39,9 @@ class IParser;
 // The main frame's timers; null without a frame.
 QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp);
 
-class CSynxDocument : public QM::SDK::CStorageImpl<ISynxDocument>, public QM::Base::ITimerHandler
+class CSynxDocument : public QM::SDK::CStorageImpl<ISynxDocument>,
+                      public QM::Base::ITimerHandler,
+                      public IParsedPartHolder
 {
 public:
     // A document of an editor document; pApp gives the timers (none without it).
@@ -69,7 +72,9 @@ public:
     // Stops the timer and the parser's background pass, detaches and releases every component,
     // the last added first.
     void Close() override;
+    // Parses, then tells the held parsed part (HoldParsedPart) and the slots of sigParsed.
     void Parse(bool bFull) override;
+    bool HoldParsedPart(std::weak_ptr<IParsedPart> pPart) override;
     // Adds the empty semantic parser when there is no semantic parser, initialises every
     // component in the order they were added, then lets the structures keeper follow the text.
     void InitComponents() override;
@@ -167,6 +172,8 @@ private:
     bool m_bInUndoRedo = false;
     std::shared_ptr<CSimpleReader> m_pReader;
     std::shared_ptr<void> m_pUserData;
+    // Told of each parse before the slots of sigParsed.
+    std::weak_ptr<IParsedPart> m_pParsedPart;
     CSynxStructuresKeeper m_keeper;
     CCodeFormater m_formater{this};
 };

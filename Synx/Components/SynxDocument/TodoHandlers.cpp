@@ -151,6 +151,11 @@ void CScriptTodoHandler::InitComponent(ISynxDocument* pDocument)
     m_pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
     if (m_pParser)
         m_pParser->AddLiveConsumer(this);
+    // Without the frame's timers no pause is ever armed, and the reader is the document's own:
+    // a closing has nothing to stop (and a project's thousands of files would each make the
+    // signal and a connection).
+    if (!m_pApp)
+        return;
     m_hostClosing = pDocument->sigHostClosing.connect(
         [this](QM::SDK::IDocument*)
         {

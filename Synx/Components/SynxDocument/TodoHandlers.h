@@ -43,8 +43,8 @@ public:
     // The pause in typing after which an edited document's list is rebuilt.
     static constexpr int kPauseMs = 1000;
 
-    // pApp gives the timer of the pause; without one (a document parsed off the frame) the list
-    // follows full parses only.
+    // pApp gives the timer of the pause; without one (a file's document made for the code model,
+    // which is never attached to a host) the list follows full parses only.
     CScriptTodoHandler(CDefRegions* pRegions, QM::SDK::IApplication* pApp);
     ~CScriptTodoHandler() override;
     CScriptTodoHandler(const CScriptTodoHandler&) = delete;

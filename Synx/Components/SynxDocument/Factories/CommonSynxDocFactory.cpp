@@ -222,14 +222,14 @@ TPart CCommonSynxDocFactory::BracketParser(CParserComponent* pComponent, const s
     return std::make_shared<CCSSBracketSemanticParser>(pRegions, sLanguage);
 }
 
-void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
+void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument, bool bShown)
 {
     QM_CHECK(pDocument);
     pDocument->AddComponent(std::make_shared<CACManager>());
     pDocument->AddComponent(std::make_shared<CCommentHandlerManager>());
     pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
     pDocument->AddComponent(std::make_shared<CSemanticAFManager>(m_pApplication));
-    pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
+    pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication, bShown));
     // The handler takes the parser component's item factory at its first list: the program
     // makes the factory (its font and icons) only then.
     auto pCompletion = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));

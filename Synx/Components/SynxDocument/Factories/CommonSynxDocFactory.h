@@ -92,8 +92,9 @@ public:
     std::wstring GetFactoryName() override { return {}; }
 
     // The completion, comment, function-help, auto-fill and highlight managers, then the
-    // file-path completion handler.
-    void AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument);
+    // file-path completion handler. bShown false for a file's document made for the code model,
+    // which is never attached to a host: its pair highlight then waits for no view.
+    void AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument, bool bShown = true);
 
     QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
 

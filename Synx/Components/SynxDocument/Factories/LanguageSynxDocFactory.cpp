@@ -53,7 +53,8 @@ bool CLanguageSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> p
         return false;
     if (m_language.szFormat)
         AppendCodeFormat(pDocument, m_language.szFormat);
-    AddCommonComponents(pDocument);
+    // The manager never registers a file's document, so no host is ever attached to it.
+    AddCommonComponents(pDocument, false);
     AddTextParts(pDocument, ETextUse::File, {pReader, TextParser(pReader), sPath, pCodeStructure});
     return true;
 }

@@ -68,6 +68,59 @@ TEST_F(FileDocumentWorkerTest, AFileParsedOnAWorkerFillsItsKeeperThereAndTheSign
 
     ASSERT_TRUE(DocTest::PumpUntil([&] { return heard.size() == 2; }, 3000));
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"created", true}, {"initialized", true}}));
+    // On the worker nobody listens to the parse: the code model's feeder is told of it without
+    // a slot of its own.
+    EXPECT_TRUE(pDocument->sigParsed.empty());
+}
+
+// A file's document made on this thread: its parse reaches the code model's feeder where the feeder
+// stands among the slots of the parse's signal. A slot connected before the document's parts start
+// hears the parse before the file's members are in the code model, one connected once they have
+// started after; so too when no slot comes before the feeder (which then needs none of its own).
+TEST_F(FileDocumentWorkerTest, AFileParsedHereReachesItsListenersAndTheCodeModelInTheOrderTheyCame)
+{
+    Win::WriteFileAtomic(File(L"ordered.php"), "<?php\nclass Ordered {}\n");
+    for (const bool bSlotBefore : {true, false})
+    {
+        SCOPED_TRACE(bSlotBefore ? "a slot before the parts" : "no slot before the parts");
+        QM::SyntaxParser::CCodeStructureTrees keeper;
+        const auto hasMember = [&]
+        {
+            for (auto* c = keeper.GetPhpTree()->GetRoot()->first_child; c; c = c->next_sibling)
+                if (c->data.m_sName == L"Ordered")
+                    return true;
+            return false;
+        };
+        std::vector<std::pair<std::string, bool>> heard;
+        std::shared_ptr<ISynxDocument> pMade;
+        boost::signals2::scoped_connection created = m_pManager->sigDocumentCreated.connect(
+            [&](std::shared_ptr<ISynxDocument> pDocument)
+            {
+                pMade = pDocument;
+                // The program's own listeners (the file browser) came first: this one alone stays.
+                pDocument->sigParsed.disconnect_all_slots();
+                if (bSlotBefore)
+                    pDocument->sigParsed.connect([&](ISynxDocument*) { heard.emplace_back("before", hasMember()); });
+            });
+        boost::signals2::scoped_connection initialized = m_pManager->sigDocumentInitialized.connect(
+            [&](std::shared_ptr<ISynxDocument> pDocument)
+            { pDocument->sigParsed.connect([&](ISynxDocument*) { heard.emplace_back("after", hasMember()); }); });
+        const std::shared_ptr<ISynxDocument> pDocument = m_pManager->GetFileDocument(File(L"ordered.php"), &keeper);
+        ASSERT_NE(pDocument, nullptr);
+        ASSERT_EQ(pDocument, pMade);
+        EXPECT_TRUE(hasMember());
+        if (bSlotBefore)
+        {
+            EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"before", false}, {"after", true}}));
+            // The feeder among them.
+            EXPECT_EQ(pDocument->sigParsed.num_slots(), 3u);
+        }
+        else
+        {
+            EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"after", true}}));
+            EXPECT_EQ(pDocument->sigParsed.num_slots(), 1u);
+        }
+    }
 }
 
 } // namespace
@@ -673,11 +726,12 @@ TEST_F(RegionTextTest, FilesParsedWithoutTheirTasksGiveTheSameMembersAndTrees)
     DocTest::PumpUntil([] { return false; }, 50);
 }
 
-// A project file's document, parsed on a worker, has no host: its task list's signal is not made
-// until someone connects (a project's thousands of files pay for none of it); it still gives its
-// members and its tasks, and the listeners on the user-interface thread can connect to its task
-// handler when they hear of it. The same text opened in an editor is listened to for its view and
-// its closing.
+// A project file's document, parsed on a worker or on this thread, is never attached to a host:
+// none of its parts waits for a host's view or closing, and its task list's signal is not made until
+// someone connects (a project's thousands of files pay for none of it); it still gives its members
+// and its tasks, and the listeners on the user-interface thread can connect to its task handler
+// when they hear of it. The same text opened in an editor is listened to for its view and its
+// closing.
 TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndTasks)
 {
     const std::string sText = "<?php\n// TODO: mend the loop\nclass Mended { function go() {} } # todo: hash task\n";
@@ -688,6 +742,8 @@ TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndT
     worker.join();
     ASSERT_NE(pFile, nullptr);
     EXPECT_EQ(pFile->GetDocument(), nullptr);
+    EXPECT_EQ(pFile->sigHostViewAttached.num_slots(), 0u);
+    EXPECT_EQ(pFile->sigHostClosing.num_slots(), 0u);
     const auto aHandlers = pFile->GetComponents(L"ITodoHandler");
     ASSERT_EQ(aHandlers.size(), 1u);
     auto* pTodo = dynamic_cast<ITodoHandler*>(aHandlers.front().get());
@@ -704,6 +760,14 @@ TEST_F(RegionTextTest, AProjectFilesDocumentWaitsForNoHostYetGivesItsMembersAndT
         pTodo->sigTodoChanged.connect([&](ITodoHandler* p) { nChanged += p == pTodo ? 1 : 100; });
     pTodo->sigTodoChanged(pTodo);
     EXPECT_EQ(nChanged, 1);
+
+    CLocalCSKeeper here;
+    const std::shared_ptr<ISynxDocument> pHere = m_pManager->GetFileDocument(File(L"host.php"), &here);
+    ASSERT_NE(pHere, nullptr);
+    // Made here, the document is heard of before its parts start (the task list and the file
+    // browser connect to its closing then); none of its own parts waits for a view.
+    EXPECT_EQ(pHere->sigHostViewAttached.num_slots(), 0u);
+    EXPECT_EQ(DumpTasks(*pHere), DumpTasks(*pFile));
 
     QM::SDK::IDocument* pHost = Open(L"edited.php", sText);
     ASSERT_NE(pHost, nullptr);
