@@ -427,20 +427,26 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
         nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(nKnownAtStart)));
     if (nWorkers <= 1)
     {
-        // One worker parses a listing's files once they are all there.
-        {
-            std::unique_lock lock(mutex);
-            feed.MergeWaits().wait(lock, [&] { return feed.Complete(); });
-        }
-        mergedRoom.For(feed.Known());
-        // What each file's document frees goes back here, to the next file (see Work); its
-        // notices reach the user-interface thread a batch at a time, as the workers' do.
+        // One worker parses a listing's files as they come, here. What each file's document
+        // frees goes back here, to the next file (see Work); its notices reach the
+        // user-interface thread a batch at a time, as the workers' do.
         const Win::CReapHere reapHere;
         const Win::CGatherPosts gatherNotices;
         CLocalCSKeeper parsed;
-        for (std::size_t i = 0; i < feed.Known(); ++i)
+        for (std::size_t i = 0;; ++i)
         {
-            const std::wstring& sPath = feed.At(i);
+            const std::wstring* pPath = nullptr;
+            std::size_t nKnown = 0;
+            {
+                std::unique_lock lock(mutex);
+                feed.MergeWaits().wait(lock, [&] { return i < feed.Known() || feed.Complete(); });
+                if (i >= feed.Known())
+                    break;
+                pPath = &feed.At(i);
+                nKnown = feed.Known();
+            }
+            mergedRoom.For(nKnown);
+            const std::wstring& sPath = *pPath;
             if (Stopped())
             {
                 outcome.bStopped = true;
@@ -635,11 +641,11 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
 {
     SFolderRunResult result;
     keeper.Clear();
-    if (run.sCacheFile.empty() && run.nWorkers > 1)
+    if (run.sCacheFile.empty())
     {
         // Without a cache every file listed is parsed but those left out of the project's run,
-        // and nothing is recorded: the workers start on the first folder's files while the
-        // listing goes on beside them.
+        // and nothing is recorded: the workers (or the one worker, this thread) start on the
+        // first folder's files while the listing goes on beside them.
         CFileFeed feed;
         std::exception_ptr pListingError;
         std::size_t nListed = 0;
