@@ -506,31 +506,30 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
         const Win::CReapHere reapHere;
         const Win::CGatherPosts gatherNotices;
         CHeapRoom parsedRoom(kParsedBytesPerFile, nWorkers);
+        // The lock is taken once a file: a worker leaves the file it parsed and takes its next
+        // one in one turn (four workers, the merge and the listing share it, and each wait
+        // for it was a trip to the kernel).
+        std::unique_lock lock(mutex);
         for (;;)
         {
-            std::size_t i = 0;
-            std::size_t nKnown = 0;
-            const std::wstring* pPath = nullptr;
+            merged.wait(lock,
+                        [&]
+                        {
+                            return bStop || (nNext >= feed.Known() && feed.Complete()) ||
+                                   (nNext < feed.Known() && nNext < nMerged + nLookAhead);
+                        });
+            if (bStop || nNext >= feed.Known())
+                break;
+            const std::size_t i = nNext++;
+            const std::wstring* pPath = &feed.At(i);
+            const std::size_t nKnown = feed.Known();
             std::unique_ptr<CLocalCSKeeper> pKeeper;
+            if (!aEmptied[nWorker].empty())
             {
-                std::unique_lock lock(mutex);
-                merged.wait(lock,
-                            [&]
-                            {
-                                return bStop || (nNext >= feed.Known() && feed.Complete()) ||
-                                       (nNext < feed.Known() && nNext < nMerged + nLookAhead);
-                            });
-                if (bStop || nNext >= feed.Known())
-                    break;
-                i = nNext++;
-                pPath = &feed.At(i);
-                nKnown = feed.Known();
-                if (!aEmptied[nWorker].empty())
-                {
-                    pKeeper = std::move(aEmptied[nWorker].back());
-                    aEmptied[nWorker].pop_back();
-                }
+                pKeeper = std::move(aEmptied[nWorker].back());
+                aEmptied[nWorker].pop_back();
             }
+            lock.unlock();
             parsedRoom.For(nKnown);
             if (pKeeper)
                 pKeeper->Clear();
@@ -549,7 +548,7 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
                                             "Cannot parse " + Win::ToUtf8(*pPath) + ": " + e.what());
                 }
             }
-            std::lock_guard lock(mutex);
+            lock.lock();
             SSlot& slot = Slot(i);
             slot.pKeeper = std::move(pKeeper);
             slot.nWorker = nWorker;
@@ -558,6 +557,7 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
             if (i >= nAwaitedFrom && i < nAwaitedTo && nAwaitedLeft > 0 && --nAwaitedLeft == 0)
                 done.notify_all();
         }
+        lock.unlock();
         LetGoOfNoticedDocuments();
     };
     std::vector<std::thread> aWorkers;
@@ -565,52 +565,49 @@ SParseOutcome ParseFedFilesInto(CLocalCSKeeper& target, CFileFeed& feed, unsigne
     for (unsigned n = 0; n < nWorkers; ++n)
         aWorkers.emplace_back(Work, n);
 
+    // The merge, too, takes the lock once a file: it gives the keeper it emptied back and looks
+    // for its next file in one turn.
+    std::unique_lock lock(mutex);
     for (std::size_t i = 0;; ++i)
     {
-        std::unique_ptr<CLocalCSKeeper> pKeeper;
-        bool bParsed = false;
-        const std::wstring* pPath = nullptr;
-        std::size_t nKnown = 0;
+        done.wait(lock, [&] { return i < feed.Known() || feed.Complete(); });
+        if (i >= feed.Known())
+            break;
+        if (!Slot(i).bDone)
         {
-            std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return i < feed.Known() || feed.Complete(); });
-            if (i >= feed.Known())
-                break;
-            if (!Slot(i).bDone)
-            {
-                nAwaitedFrom = i;
-                nAwaitedTo = std::min(feed.Known(), i + nMergeBatch);
-                nAwaitedLeft = 0;
-                for (std::size_t j = nAwaitedFrom; j < nAwaitedTo; ++j)
-                    nAwaitedLeft += Slot(j).bDone ? 0 : 1;
-                done.wait(lock, [&] { return nAwaitedLeft == 0; });
-            }
-            SSlot& slot = Slot(i);
-            pKeeper = std::move(slot.pKeeper);
-            bParsed = slot.bParsed;
-            pPath = &feed.At(i);
-            nKnown = feed.Known();
+            nAwaitedFrom = i;
+            nAwaitedTo = std::min(feed.Known(), i + nMergeBatch);
+            nAwaitedLeft = 0;
+            for (std::size_t j = nAwaitedFrom; j < nAwaitedTo; ++j)
+                nAwaitedLeft += Slot(j).bDone ? 0 : 1;
+            done.wait(lock, [&] { return nAwaitedLeft == 0; });
         }
+        SSlot& slot = Slot(i);
+        std::unique_ptr<CLocalCSKeeper> pKeeper = std::move(slot.pKeeper);
+        const bool bParsed = slot.bParsed;
+        const std::wstring* pPath = &feed.At(i);
+        const std::size_t nKnown = feed.Known();
+        lock.unlock();
         mergedRoom.For(nKnown);
         // Asked after the file, so that a stop during the last parse is not taken for a run
         // that ended whole.
         if (Stopped())
         {
             outcome.bStopped = true;
+            pKeeper.reset();
+            lock.lock();
             break;
         }
         if (bParsed)
             Merge(*pPath, *pKeeper);
-        std::lock_guard lock(mutex);
+        lock.lock();
         aEmptied[aSlots[i].nWorker].push_back(std::move(pKeeper));
         nMerged = i + 1;
         merged.notify_all();
     }
-    {
-        std::lock_guard lock(mutex);
-        bStop = true;
-        merged.notify_all();
-    }
+    bStop = true;
+    merged.notify_all();
+    lock.unlock();
     for (std::thread& worker : aWorkers)
         worker.join();
     return outcome;
