@@ -592,6 +592,38 @@ class Mixed extends Controller
            "property and a name that begins with \"this\" are no load on $this";
 }
 
+// A file's loads go to the table together at the pass's end: each under the class it stands in,
+// in the order of the text, so that the first of a property repeated in one class wins.
+TEST_F(EmberlineTables, TheLoadsOfTwoClassesInOneFileGoEachToItsClassTheFirstOfARepeatedOneWinning)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Pair.php", R"(<?php
+class PairOne extends Controller
+{
+    function f()
+    {
+        $this->shared =& load_class('First');
+        $this->own =& load_class('OneOwn');
+        $this->shared =& load_class('Second');
+    }
+}
+class PairTwo extends Controller
+{
+    function g()
+    {
+        $this->shared =& load_class('Third');
+    }
+}
+)");
+    Project().OpenProject(site.Path("site.qmpprj"));
+    ASSERT_NE(Open(site.Path("application/controllers/Pair.php")), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return !Docs().GetClassProperties()->GetProperties(L"PairTwo").empty(); }, 20000))
+        << "the parse of Pair.php registers its loads";
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"PairOne"),
+              (TEMPropertyMap{{L"shared", L"First"}, {L"own", L"OneOwn"}}));
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"PairTwo"), (TEMPropertyMap{{L"shared", L"Third"}}));
+}
+
 TEST_F(EmberlineTables, TheDefaultsOfAnUnparsedFileAndOfTheControllerClass)
 {
     const TEMVariablesMap entry = Docs().GetObjectProperties()->GetFileEntry(L"/never/parsed.php");

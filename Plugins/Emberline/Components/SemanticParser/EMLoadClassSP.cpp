@@ -8,6 +8,8 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMPropertiesTables.h"
 #include "Lib/pluginkit/SemanticTreeSearch.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <string_view>
 #include <cwctype>
@@ -225,6 +227,8 @@ void CEMLoadClassSP::OnParseEnd()
     if (!pTree)
         return;
     const QM::SyntaxParser::ISynRegion* pClassName = m_kinds.pClassName;
+    // (Registered together: the table's lock is taken once for the file.)
+    boost::container::small_vector<CEMClassPropertiesTable::SProperty, 8> aProperties;
     for (const SRecord& record : m_aRecords.Get())
     {
         if (!record.nThis)
@@ -232,8 +236,9 @@ void CEMLoadClassSP::OnParseEnd()
         for (TTree::iterator n = QM::PluginKit::SemanticTree::InnermostAt(*pTree, record.ptStart); n && n->parent; n = n->parent)
             if (n->data.m_pRegion == pClassName)
             {
-                m_pClasses->AddProperty(n->data.m_sName, record.sProperty, record.sClass);
+                aProperties.push_back({n->data.m_sName, record.sProperty, record.sClass});
                 break;
             }
     }
+    m_pClasses->AddProperties({aProperties.data(), aProperties.size()});
 }

@@ -229,8 +229,17 @@ void CEMClassPropertiesTable::ResetToDefaults()
 void CEMClassPropertiesTable::AddProperty(std::wstring_view sClass, std::wstring_view sProperty,
                                           std::wstring_view sPropertyClass)
 {
+    const SProperty property{sClass, sProperty, sPropertyClass};
+    AddProperties({&property, 1});
+}
+
+void CEMClassPropertiesTable::AddProperties(std::span<const SProperty> aProperties)
+{
+    if (aProperties.empty())
+        return;
     std::lock_guard lock(m_lock);
-    AddFirstProperty(EntryOf(m_classes, sClass), sProperty, sPropertyClass);
+    for (const SProperty& property : aProperties)
+        AddFirstProperty(EntryOf(m_classes, property.sClass), property.sProperty, property.sPropertyClass);
 }
 
 TEMPropertyMap CEMClassPropertiesTable::GetProperties(const std::wstring& sClass) const

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory_resource>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,15 @@ public:
     void ResetToDefaults();
     // The first class registered for a property of a class stays until the next reset.
     void AddProperty(std::wstring_view sClass, std::wstring_view sProperty, std::wstring_view sPropertyClass);
+    // The same for each in turn, under one taking of the lock (a pass's end registers a file's few
+    // at once: the lock is the workers' of a project's run, each taking it for each file).
+    struct SProperty
+    {
+        std::wstring_view sClass;
+        std::wstring_view sProperty;
+        std::wstring_view sPropertyClass;
+    };
+    void AddProperties(std::span<const SProperty> aProperties);
     // A copy of the class's properties (empty for a class not in the table).
     TEMPropertyMap GetProperties(const std::wstring& sClass) const;
     // Runs fn over the class's properties (the empty map for an unknown class) under the lock.
