@@ -172,10 +172,26 @@ TEMVariablesMap VariablesOf(const EMTables::TPackedEntry& entry)
 }
 
 // The file's entry, made empty when there is none.
-EMTables::TPackedEntry& FileEntryOf(EMTables::TByPath<EMTables::TPackedEntry>& files, std::wstring_view sPath)
+// The bit of a path's key among those of the paths that may have an entry.
+struct SMayHaveBit
+{
+    std::size_t nWord;
+    std::uint64_t bit;
+};
+template <std::size_t N> SMayHaveBit MayHaveBitOf(std::string_view sKey)
+{
+    const std::size_t nHash = std::hash<std::string_view>{}(sKey) % (N * 64);
+    return {nHash / 64, std::uint64_t(1) << (nHash % 64)};
+}
+
+template <std::size_t N>
+EMTables::TPackedEntry& FileEntryOf(EMTables::TByPath<EMTables::TPackedEntry>& files, std::wstring_view sPath,
+                                    std::array<std::atomic<std::uint64_t>, N>& aMayHave)
 {
     // (Made in the table's pool and handed over, or given back to it when the file is there.)
     std::pmr::string sKey = PathKey(sPath, files.get_allocator());
+    const SMayHaveBit mayHave = MayHaveBitOf<N>(sKey);
+    aMayHave[mayHave.nWord].fetch_or(mayHave.bit, std::memory_order_relaxed);
     return files.try_emplace(std::string_view(sKey), [&] { return std::move(sKey); });
 }
 
@@ -301,6 +317,11 @@ void CEMObjectPropertiesTable::SetEntry(const std::wstring& sPath, const TVariab
         WithKeyOf(sPath,
                   [&](std::string_view sKey)
                   {
+                      // (A bit set before this pass began is seen here; one set meanwhile is an
+                      // entry made while this pass ran, which may as well have come after it.)
+                      const SMayHaveBit mayHave = MayHaveBitOf<std::tuple_size_v<decltype(m_aMayHave)>>(sKey);
+                      if (!(m_aMayHave[mayHave.nWord].load(std::memory_order_relaxed) & mayHave.bit))
+                          return;
                       std::lock_guard lock(m_lock);
                       m_files.erase(sKey);
                   });
@@ -308,7 +329,7 @@ void CEMObjectPropertiesTable::SetEntry(const std::wstring& sPath, const TVariab
     }
     // (Packed in the table's pool, which only the lock's holder may use.)
     std::lock_guard lock(m_lock);
-    FileEntryOf(m_files, sPath) = Packed(variables, m_files.get_allocator());
+    FileEntryOf(m_files, sPath, m_aMayHave) = Packed(variables, m_files.get_allocator());
 }
 
 void CEMObjectPropertiesTable::SetFileEntry(const std::wstring& sPath, const TEMVariablesMap& variables)
@@ -328,7 +349,7 @@ void CEMObjectPropertiesTable::AddToEntry(const std::wstring& sPath, const TVari
     if (variables.empty())
         return;
     std::lock_guard lock(m_lock);
-    EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath);
+    EMTables::TPackedEntry& entry = FileEntryOf(m_files, sPath, m_aMayHave);
     TEMVariablesMap merged = VariablesOf(entry);
     for (const auto& [sVariable, properties] : variables)
     {

@@ -13,6 +13,9 @@
 #include "Plugins/Emberline/Components/SemanticParser/EMFlatMap.h"
 #include "Plugins/Emberline/Components/SemanticParser/EMTablePool.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory_resource>
@@ -131,5 +134,10 @@ private:
     // Hashed by path: a project's run sets an entry for each of its files, paths that share long
     // beginnings. Each entry in one string (Packed in the source).
     EMTables::TByPath<EMTables::TPackedEntry> m_files{&m_pool};
+    // The paths that may have an entry: a bit for each of 65,536 hashes of a path's key, set (under
+    // the lock) before an entry is made and never cleared. A pass that finds nothing in a file whose
+    // bit is clear leaves the table as it is without its lock: most files of a project's run load
+    // nothing and never had an entry, and the lock is the one the run's workers share.
+    std::array<std::atomic<std::uint64_t>, 1024> m_aMayHave{};
     TEMVariablesMap m_defaults;
 };
