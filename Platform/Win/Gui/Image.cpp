@@ -60,15 +60,6 @@ public:
     bool IsFile() const { return isValid() && !isDir(); }
 };
 
-// The resource of the number in the module, of either kind of file.
-std::optional<QString> FindInModule(const QString& sModule, const QString& sKind, UINT nID)
-{
-    for (const QString* pSuffix : {&PixelFile::kSuffix, &kPngSuffix})
-        if (QString sPath = ResourcePath(sModule, sKind, nID, *pSuffix); CResourceEntry(sPath).IsFile())
-            return sPath;
-    return std::nullopt;
-}
-
 // The pixel formats the layer keeps images in: painted on directly and read pixel by pixel.
 QImage::Format WorkFormat(const QImage& image)
 {
@@ -114,35 +105,92 @@ QImage ReadImage(const QString& sPath, QString* pError)
 
 } // namespace
 
-std::vector<std::wstring> GetResourceModules()
+namespace
 {
-    // Every numbered resource's lookup asks (some twenty at start), and looking at each name at
-    // the root is most of a lookup's work. A library's resources join the root as it loads and
-    // leave as it unloads, so the list is made again only when the root's names have changed.
-    struct SLast
-    {
-        std::mutex mutex;
-        QStringList aNames;
-        std::vector<std::wstring> aModules;
-    };
+
+// What the numbered lookups know of the resource root: its module folders and, once asked for,
+// the numbers each module's folder of a kind holds. A lookup of a number in every module asked
+// each module for both file names in turn, each a walk over every library's resource tree (some
+// six hundred walks at start, a tenth of its instructions); a folder's listing is one walk. A
+// library's resources join the root as it loads and leave as it unloads, so all of it is made
+// again whenever the root's names have changed.
+struct SResourceIndex
+{
+    std::mutex mutex;
+    QStringList aNames;
+    std::vector<std::wstring> aModules;
+    // Module and kind -> number -> the names it may have there, the pixel file's first.
+    std::map<std::pair<QString, QString>, std::unordered_map<UINT, std::vector<QString>>> numbered;
+};
+
+SResourceIndex& ResourceIndex()
+{
     // Never destroyed: a library's static object may still look a resource up as the process ends.
-    static SLast* pLast = new SLast;
+    static SResourceIndex* pIndex = new SResourceIndex;
+    return *pIndex;
+}
+
+// The index brought up to the root as it is now; the caller holds the index's lock.
+void Refresh(SResourceIndex& index)
+{
     QStringList aNames = CResourceEntry(kResourceRoot).children();
-    {
-        std::lock_guard lock(pLast->mutex);
-        if (!aNames.isEmpty() && aNames == pLast->aNames)
-            return pLast->aModules;
-    }
+    if (!aNames.isEmpty() && aNames == index.aNames)
+        return;
     std::vector<std::wstring> aModules;
     QStringList aSorted = aNames;
     aSorted.sort();
     for (const QString& sName : aSorted)
         if (CResourceEntry(kResourceRoot + QLatin1Char('/') + sName).isDir())
             aModules.push_back(FromQString(sName));
-    std::lock_guard lock(pLast->mutex);
-    pLast->aNames = std::move(aNames);
-    pLast->aModules = aModules;
-    return aModules;
+    index.aNames = std::move(aNames);
+    index.aModules = std::move(aModules);
+    index.numbered.clear();
+}
+
+// The path of the number's resource in the module's folder of the kind, if it has one; the
+// folder is listed at its first lookup.
+std::optional<QString> FindInModule(SResourceIndex& index, const QString& sModule, const QString& sKind, UINT nID)
+{
+    auto it = index.numbered.find({sModule, sKind});
+    if (it == index.numbered.end())
+    {
+        std::unordered_map<UINT, std::vector<QString>> files;
+        const QString sFolder = kResourceRoot + QLatin1Char('/') + sModule + QLatin1Char('/') + sKind;
+        for (const QString& sName : CResourceEntry(sFolder).children())
+        {
+            const bool bPixels = sName.endsWith(PixelFile::kSuffix);
+            const QString& sSuffix = bPixels ? PixelFile::kSuffix : kPngSuffix;
+            if (!bPixels && !sName.endsWith(kPngSuffix))
+                continue;
+            // Only the number's own spelling ("7", never "07"): the name a lookup makes.
+            const QStringView stem = QStringView(sName).chopped(sSuffix.size());
+            bool bNumber = false;
+            const UINT n = stem.toUInt(&bNumber);
+            if (!bNumber || stem != QString::number(n))
+                continue;
+            std::vector<QString>& aPaths = files[n];
+            aPaths.insert(bPixels ? aPaths.begin() : aPaths.end(), ResourcePath(sModule, sKind, n, sSuffix));
+        }
+        it = index.numbered.emplace(std::pair(sModule, sKind), std::move(files)).first;
+    }
+    const auto itNumber = it->second.find(nID);
+    if (itNumber == it->second.end())
+        return std::nullopt;
+    // (A folder of the name is no resource.)
+    for (const QString& sPath : itNumber->second)
+        if (CResourceEntry(sPath).IsFile())
+            return sPath;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::wstring> GetResourceModules()
+{
+    SResourceIndex& index = ResourceIndex();
+    std::lock_guard lock(index.mutex);
+    Refresh(index);
+    return index.aModules;
 }
 
 std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view sModule)
@@ -150,14 +198,17 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
     const QString sQKind = ToQString(sKind);
     if (sQKind.isEmpty() || sQKind.contains(QLatin1Char('/')))
         return {};
+    SResourceIndex& index = ResourceIndex();
+    std::lock_guard lock(index.mutex);
+    Refresh(index);
     if (!sModule.empty())
-        if (const auto sPath = FindInModule(ToQString(sModule), sQKind, nID))
+        if (const auto sPath = FindInModule(index, ToQString(sModule), sQKind, nID))
             return FromQString(*sPath);
-    for (const std::wstring& sName : GetResourceModules())
+    for (const std::wstring& sName : index.aModules)
     {
         if (sName == sModule)
             continue;
-        if (const auto sPath = FindInModule(ToQString(sName), sQKind, nID))
+        if (const auto sPath = FindInModule(index, ToQString(sName), sQKind, nID))
             return FromQString(*sPath);
     }
     return {};

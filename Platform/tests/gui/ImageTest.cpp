@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QResource>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 using namespace Win;
 
@@ -106,6 +108,116 @@ TEST(ImageTest, ALibrarysResourcesAreFoundFromItsLoadUntilItsUnload)
     EXPECT_TRUE(listed(L"PlatformTest"));
     EXPECT_TRUE(listed(L"PlatformTest2"));
     EXPECT_EQ(FindResource(L"bitmap", 65503, L"PlatformTest"), L":/res/PlatformTest2/bitmap/65503.png");
+}
+
+namespace
+{
+
+// A numbered lookup as it is defined, one resource walk per name tried: the module asked for,
+// then every module at the root in the order of their names, in each the pixel file of the
+// number before its PNG file, and only files.
+class CEntry : public QResource
+{
+public:
+    using QResource::children;
+    using QResource::isDir;
+    using QResource::QResource;
+};
+
+std::wstring LookedUpOneByOne(const QString& sKind, UINT nID, const QString& sModule)
+{
+    std::vector<QString> aModules;
+    if (!sModule.isEmpty())
+        aModules.push_back(sModule);
+    QStringList aRoot = CEntry(QStringLiteral(":/res")).children();
+    aRoot.sort();
+    for (const QString& sName : aRoot)
+        if (sName != sModule && CEntry(QStringLiteral(":/res/") + sName).isDir())
+            aModules.push_back(sName);
+    for (const QString& sName : aModules)
+        for (const char* pszSuffix : {".pix", ".png"})
+        {
+            const QString sPath = QStringLiteral(":/res/%1/%2/%3%4").arg(sName, sKind).arg(nID).arg(QLatin1String(pszSuffix));
+            const CEntry entry(sPath);
+            if (entry.isValid() && !entry.isDir())
+                return FromQString(sPath);
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(ImageTest, NumberedLookupsTakeOnlyFilesNamedAsTheNumber)
+{
+    const struct
+    {
+        const wchar_t* pszKind;
+        UINT nID;
+        const wchar_t* pszModule;
+        const wchar_t* pszFound;
+    } aCases[] = {
+        // "065507.png" is no spelling of 65507, nor a ".txt" a picture's.
+        {L"bitmap", 65507, L"", L""},
+        {L"bitmap", 65509, L"", L""},
+        {L"bitmap", 65509, L"PlatformTest", L""},
+        // A folder named as the picture is passed over for the next module's file.
+        {L"icon", 65508, L"", L":/res/PlatformTest2/icon/65508.png"},
+        {L"icon", 65508, L"PlatformTest", L":/res/PlatformTest2/icon/65508.png"},
+        {L"bitmap", 65504, L"PlatformTest2", L":/res/PlatformTest/bitmap/65504.pix"},
+        {L"bitmap", 65505, L"", L":/res/PlatformTest/bitmap/65505.pix"},
+        {L"bitmap", 65503, L"", L":/res/PlatformTest2/bitmap/65503.png"},
+        {L"bitmap", 6550, L"", L""},
+        {L"bitmap", 655010, L"", L""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszKind << " " << c.nID << " in '" << c.pszModule << "'");
+        EXPECT_EQ(FindResource(c.pszKind, c.nID, c.pszModule), c.pszFound);
+        EXPECT_EQ(LookedUpOneByOne(QString::fromWCharArray(c.pszKind), c.nID, QString::fromWCharArray(c.pszModule)),
+                  c.pszFound);
+    }
+}
+
+// Lookups in any order while the test program's resources leave the root and come back (as a
+// library's do when it unloads and loads): each answer is the one a lookup name by name gives
+// at that moment, whatever the lookups before it learnt.
+TEST(ImageTest, SeededLookupsAcrossLoadsAndUnloadsAnswerAsTheRootIsThen)
+{
+    for (const unsigned nSeed : {11u, 404u, 9090u})
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 random(nSeed);
+        auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+        const wchar_t* apKinds[] = {L"bitmap", L"icon", L"cursor"};
+        const wchar_t* apModules[] = {L"", L"PlatformTest", L"PlatformTest2", L"NoSuchModule"};
+        bool bLoaded = true;
+        int nUnloaded = 0;
+        int nFound = 0;
+        for (int nStep = 0; nStep < 300; ++nStep)
+        {
+            if (Pick(0, 19) == 0)
+            {
+                if (bLoaded)
+                    Q_CLEANUP_RESOURCE(TestResources);
+                else
+                    Q_INIT_RESOURCE(TestResources);
+                bLoaded = !bLoaded;
+                nUnloaded += bLoaded ? 0 : 1;
+                continue;
+            }
+            const wchar_t* pszKind = apKinds[Pick(0, 2)];
+            const UINT nID = static_cast<UINT>(Pick(0, 9) == 0 ? Pick(1, 9) : 65500 + Pick(0, 10));
+            const wchar_t* pszModule = apModules[Pick(0, 3)];
+            const std::wstring sFound = FindResource(pszKind, nID, pszModule);
+            ASSERT_EQ(sFound, LookedUpOneByOne(QString::fromWCharArray(pszKind), nID, QString::fromWCharArray(pszModule)))
+                << "step " << nStep << ": " << pszKind << " " << nID << " in '" << pszModule << "'";
+            nFound += sFound.empty() ? 0 : 1;
+        }
+        if (!bLoaded)
+            Q_INIT_RESOURCE(TestResources);
+        EXPECT_GT(nUnloaded, 3);
+        EXPECT_GT(nFound, 10);
+    }
 }
 
 TEST(ImageTest, AStripWithAMaskColourBecomesTransparentImages)
