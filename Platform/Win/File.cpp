@@ -370,6 +370,14 @@ std::string ReadAllOf(std::uint64_t nHint, FRead read)
     return bytes;
 }
 
+// ReadAllOf an open descriptor; nErrno is set (and what was read so far returned) when a read
+// fails.
+std::string ReadAllOfDescriptor(int nFd, std::uint64_t nHint, int& nErrno)
+{
+    nErrno = 0;
+    return ReadAllOf(nHint, [&](char* p, std::size_t n) { return nErrno != 0 ? 0 : ReadFully(nFd, p, n, nErrno); });
+}
+
 } // namespace
 
 std::size_t CFile::Read(void* pBuffer, std::size_t nBytes)
@@ -1067,8 +1075,28 @@ bool CFolderReader::Next(SFolderItem& item)
 
 std::string ReadWholeFile(std::wstring_view path)
 {
-    CFile file(std::wstring(path), CFile::EMode::Read);
-    return ReadWholeFile(file);
+    // As a CFile opened for reading reads it, with one look at what was opened telling both that
+    // it is no folder and its length (a project's parse reads thousands of files).
+    const std::string os = ToOsPath(path);
+    int fd;
+    do
+        fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowFor("Cannot open " + QuotePath(path) + " for reading", path, errno);
+    struct stat st = {};
+    const bool bLooked = ::fstat(fd, &st) == 0;
+    if (bLooked && S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        ThrowFor("Cannot open " + QuotePath(path) + " for reading", path, EISDIR);
+    }
+    int nErrno = 0;
+    std::string bytes = ReadAllOfDescriptor(fd, bLooked ? std::uint64_t(st.st_size) : 0, nErrno);
+    ::close(fd);
+    if (nErrno != 0)
+        ThrowFor("Cannot read " + QuotePath(path), path, nErrno);
+    return bytes;
 }
 
 std::string ReadWholeFile(CFile& file)
@@ -1100,9 +1128,7 @@ bool ReadRegularFile(std::wstring_view path, std::string& bytes)
     if (bRead)
     {
         int nErrno = 0;
-        std::string read = ReadAllOf(std::uint64_t(st.st_size), [&](char* p, std::size_t n) {
-            return nErrno != 0 ? 0 : ReadFully(nFd, p, n, nErrno);
-        });
+        std::string read = ReadAllOfDescriptor(nFd, std::uint64_t(st.st_size), nErrno);
         bRead = nErrno == 0;
         if (bRead)
             bytes = std::move(read);

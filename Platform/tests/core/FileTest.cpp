@@ -876,7 +876,23 @@ TEST_F(FileTest, ReadWholeFile)
     // Files that report no length still have content.
     EXPECT_NE(ReadWholeFile(L"/proc/self/status").find("Name:"), std::string::npos);
 
-    EXPECT_THROW(ReadWholeFile(In(L"missing")), CFileError);
+    // A folder and a missing file are refused with the path and the cause, leaving no descriptor
+    // open.
+    CreateFolder(In(L"folder"), false);
+    const std::size_t nOpen = OpenDescriptorCount();
+    for (const auto& [sPath, nCode] : {std::pair{In(L"missing"), ENOENT}, std::pair{In(L"folder"), EISDIR}})
+        try
+        {
+            ReadWholeFile(sPath);
+            ADD_FAILURE() << ToUtf8(sPath);
+        }
+        catch (const CFileError& e)
+        {
+            EXPECT_EQ(e.Code(), nCode) << ToUtf8(sPath);
+            EXPECT_EQ(e.GetPath(), sPath);
+            EXPECT_NE(std::string(e.what()).find("for reading"), std::string::npos) << e.what();
+        }
+    EXPECT_EQ(OpenDescriptorCount(), nOpen);
 }
 
 // A mapped file holds the file's bytes, around page sizes; an empty file maps to none; a missing
