@@ -389,6 +389,55 @@ TEST_F(DynCSSPaneHost, ARefillsShowOfTheShownElementKeepsAnEditedPanesTextAtRest
     }
 }
 
+// A key typed into the pane and written, then taken back (Ctrl+Z, or erased by hand) before any
+// refill came: the pane holds the text it last showed, but it was edited since, and the section a
+// later refill brings holds the write that was taken back (the rule keeps the pane's last write
+// until its source is parsed again). The pane keeps the user's text; shown again, the key came back
+// and the next Ctrl+Y doubled it. The section as the pane holds it counts as shown again.
+TEST_F(DynCSSPaneHost, APaneEditedBackToItsShownTextKeepsItAgainstARefillOfTheWriteTakenBack)
+{
+    ASSERT_TRUE(OpenPane());
+    const auto rules = [](const wchar_t* szColor)
+    { return std::vector<SRuleFacts>{{L"", L"h1.t", {{L"color", szColor}}}, kRulesA[1]}; };
+    long long hElement = 40;
+    for (const wchar_t* szReason : {L"EndFill", L"PostFill"})
+        for (const bool bUndo : {true, false})
+        {
+            SCOPED_TRACE(Narrow(szReason) + (bUndo ? " after an undo" : " after a key erased"));
+            const auto pShown = MakeSection(rules(L" rgb(0, 0, 20)"), 1, ++hElement);
+            Select(pShown);
+            m_dyn->SetState(0);
+            const std::wstring sShown = Text();
+            const std::wstring sTyped =
+                Lf(CDynCSSCodeContentHighLighter::BuildSectionText(*MakeSection(rules(L" rgb(0, 0, 200)"))));
+            Replace(sTyped);
+            m_dyn->SetState(1);
+            m_dyn->KeepWrittenText();
+            if (bUndo)
+            {
+                QM::Editor::IUndoRedo* pUndo = m_pEdit->GetUndoRedo();
+                ASSERT_TRUE(pUndo->CanUndo());
+                pUndo->Undo(m_pEdit);
+            }
+            else
+                Replace(sShown);
+            ASSERT_EQ(Text(), sShown);
+            // The pane's edit is written again (the page's changer takes every edit).
+            m_dyn->KeepWrittenText();
+            EXPECT_FALSE(m_pHighLighter->ShowsLastSection()) << "edited since its show";
+            Select(MakeSection(rules(L" rgb(0, 0, 200)"), 1, hElement), szReason);
+            EXPECT_EQ(Text(), sShown);
+            EXPECT_EQ(m_dyn->GetState(), 0);
+            m_pHighLighter->ShowAgain();
+            EXPECT_EQ(Text(), sShown);
+            // The source's parse of the edit taken back: the section as the pane holds it.
+            Select(MakeSection(rules(L" rgb(0, 0, 20)"), 1, hElement), szReason);
+            EXPECT_EQ(Text(), sShown);
+            EXPECT_TRUE(m_pHighLighter->ShowsLastSection());
+            Select(MakeSection(kRulesB, 2, ++hElement));
+        }
+}
+
 TEST_F(DynCSSPaneHost, TheParsedRulesPairWithTheSectionsRulesAndWriteTheirDeclarationsBack)
 {
     ASSERT_TRUE(OpenPane());

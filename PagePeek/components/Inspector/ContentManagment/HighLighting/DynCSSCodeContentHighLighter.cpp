@@ -8,6 +8,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/helpers/LineFeeds.h"
+#include "Lib/helpers/ScopeExit.h"
 #include "Lib/helpers/Trim.h"
 #include "PagePeek/components/Inspector/ContentManagment/Content/BufferCSSContent.h"
 #include "PagePeek/components/Inspector/ContentManagment/Binding/NodeBindStorage.h"
@@ -118,6 +119,23 @@ void CDynCSSCodeContentHighLighter::KeepShown(const std::shared_ptr<IContentNode
     m_pShown = pNode;
     m_sShown = StrippedOfLineBreaks(sText);
     section.SetShownFlag(1);
+    WatchEdits();
+    m_bEditedSinceShown = false;
+}
+
+void CDynCSSCodeContentHighLighter::WatchEdits()
+{
+    QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
+    QM::Editor::IDocBuffer* pBuffer = pView ? pView->GetDocBuffer() : nullptr;
+    if (!pBuffer || pBuffer == m_pWatched)
+        return;
+    m_pWatched = pBuffer;
+    m_edits = pBuffer->sigBeforeTextChange.connect(
+        [this]
+        {
+            if (!m_bWriting)
+                m_bEditedSinceShown = true;
+        });
 }
 
 void CDynCSSCodeContentHighLighter::ShowAgain()
@@ -145,7 +163,8 @@ void CDynCSSCodeContentHighLighter::ShowAgain()
 bool CDynCSSCodeContentHighLighter::ShowsLastSection() const
 {
     QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
-    return pView && !m_sShown.empty() && StrippedOfLineBreaks(pView->GetDocBuffer()->GetText(L"\n")) == m_sShown;
+    return pView && !m_sShown.empty() && !m_bEditedSinceShown &&
+           StrippedOfLineBreaks(pView->GetDocBuffer()->GetText(L"\n")) == m_sShown;
 }
 
 std::wstring CDynCSSCodeContentHighLighter::BuildSectionText(const CBufferCSSSectionNode& section)
@@ -210,6 +229,9 @@ bool CDynCSSCodeContentHighLighter::ShowText(const std::wstring& sText, int nId)
     // The element's own history came back: it was made on the text now written, and a step on
     // top of it would undo to another element's text.
     const bool bOwnHistory = pUndo->CanUndo() || pUndo->CanRedo();
+    // The section's text, no edit of the user's.
+    m_bWriting = true;
+    const QM::Base::CScopeExit written([this] { m_bWriting = false; });
 
     QM::Editor::IURBase* pGroup = pView->CreateURBase();
     pGroup->Begin(pView, 0);

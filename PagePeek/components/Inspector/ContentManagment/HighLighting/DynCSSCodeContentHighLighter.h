@@ -5,6 +5,8 @@
 
 #include "PagePeek/components/Inspector/ContentManagment/HighLighting/ContentHighLighter.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@ class IStandartView;
 
 namespace QM::Editor
 {
+class IDocBuffer;
 class IURBase;
 }
 
@@ -50,8 +53,10 @@ public:
     // the source has every key of it (the pane holds its last write), else as it is, the next
     // write's refill to come. A node that is no CSS section raises CHighLighterException.
     void HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason) override;
-    // Whether the pane holds what the last highlight showed, line breaks aside: nothing typed
-    // into it since (false before any show and without a view).
+    // Whether the pane holds what the last highlight showed, line breaks aside, and nothing was
+    // typed into it since (false before any show and without a view). Keys taken back (Ctrl+Z,
+    // or erased again) leave the text shown, but the pane was edited: its writes went to the
+    // source, and a refill from before their taking back brings them.
     bool ShowsLastSection() const;
     // The element last shown, shown again ("PostFill") from the rules its sheets give now: its
     // sections are built anew by the selection's fillers. Nothing when the pane was edited since
@@ -78,6 +83,9 @@ private:
     // The section and its text as the pane now holds them.
     void KeepShown(const std::shared_ptr<IContentNode>& pNode, CBufferCSSSectionNode& section,
                    const std::wstring& sText);
+    // Notes every change of the pane's text that is not this highlighter's own writing (the
+    // pane's buffer, once there is a view).
+    void WatchEdits();
 
     CBufferCSSContent* m_pSourceContent = nullptr;
     CDynCSSCodeContent* m_pCodeContent = nullptr;
@@ -85,6 +93,11 @@ private:
     // The last section shown and its text as shown, without its line breaks.
     std::weak_ptr<IContentNode> m_pShown;
     std::wstring m_sShown;
+    // The pane's text changed since the last show, other than by ShowText.
+    bool m_bEditedSinceShown = false;
+    bool m_bWriting = false;
+    QM::Editor::IDocBuffer* m_pWatched = nullptr;
+    boost::signals2::scoped_connection m_edits;
 };
 
 } // namespace QM::PagePeek
