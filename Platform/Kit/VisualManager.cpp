@@ -192,18 +192,23 @@ public:
     }
     int pixelMetric(PixelMetric eMetric, const QStyleOption* pOption, const QWidget* pWidget) const override
     {
-        if (IsCompactBar(pWidget))
-            switch (eMetric)
-            {
-            case PM_ToolBarItemSpacing:
-            case PM_ToolBarItemMargin:
-            case PM_ToolBarFrameWidth:
+        // The metric first: every widget asks for many metrics as it is laid out and painted,
+        // and a property looked up by name costs a walk over the names of its class's properties.
+        switch (eMetric)
+        {
+        case PM_ToolBarItemSpacing:
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+            if (IsCompactBar(pWidget))
                 return 0;
-            case PM_ToolBarSeparatorExtent:
+            break;
+        case PM_ToolBarSeparatorExtent:
+            if (IsCompactBar(pWidget))
                 return 5;
-            default:
-                break;
-            }
+            break;
+        default:
+            break;
+        }
         return QProxyStyle::pixelMetric(eMetric, pOption, pWidget);
     }
     QSize sizeFromContents(ContentsType eType, const QStyleOption* pOption, const QSize& size,

@@ -3,6 +3,7 @@
 #include "Kit/ToolBarControls.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Kit/ToolBarImages.h"
+#include "Kit/VisualManager.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Dialog.h"
@@ -14,6 +15,9 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionToolButton>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -486,3 +490,48 @@ TEST_F(KitToolBar, BarsKeepingTheirImagesShareTheCutsOfTheirResource)
 }
 
 } // namespace
+
+// In the kit's style a compact bar has no room between or around its items and narrow
+// separators, and its buttons a little more than their pictures; an ordinary bar, and every
+// other metric of either, are the common style's.
+TEST_F(KitToolBar, ACompactBarsMetricsAreItsOwnAndEveryOtherOneTheCommonStyles)
+{
+    Kit::UseKitStyle();
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    Kit::CToolBar compact;
+    ASSERT_TRUE(compact.CreateEx(&m_frame));
+    compact.SetCompact(true);
+    ASSERT_TRUE(compact.IsCompact());
+    ASSERT_FALSE(m_bar.IsCompact());
+    const std::unique_ptr<QStyle> pFusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(pFusion, nullptr);
+    QStyle* pStyle = QApplication::style();
+    const struct
+    {
+        QStyle::PixelMetric eMetric;
+        int nCompact; // -1: the common style's
+    } aCases[] = {
+        {QStyle::PM_ToolBarItemSpacing, 0}, {QStyle::PM_ToolBarItemMargin, 0},
+        {QStyle::PM_ToolBarFrameWidth, 0},  {QStyle::PM_ToolBarSeparatorExtent, 5},
+        {QStyle::PM_ToolBarHandleExtent, -1}, {QStyle::PM_ButtonMargin, -1},
+        {QStyle::PM_ToolBarIconSize, -1},    {QStyle::PM_DefaultFrameWidth, -1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "metric " << c.eMetric);
+        const int nCommon = pFusion->pixelMetric(c.eMetric, nullptr, nullptr);
+        EXPECT_EQ(pStyle->pixelMetric(c.eMetric, nullptr, compact.GetToolBarWidget()),
+                  c.nCompact < 0 ? nCommon : c.nCompact);
+        EXPECT_EQ(pStyle->pixelMetric(c.eMetric, nullptr, m_bar.GetToolBarWidget()), nCommon);
+        EXPECT_EQ(pStyle->pixelMetric(c.eMetric, nullptr, nullptr), nCommon);
+    }
+    // (The bars own their buttons.)
+    auto* pInCompact = new QToolButton(compact.GetToolBarWidget());
+    auto* pInOrdinary = new QToolButton(m_bar.GetToolBarWidget());
+    QStyleOptionToolButton option;
+    const QSize picture(16, 16);
+    EXPECT_EQ(pStyle->sizeFromContents(QStyle::CT_ToolButton, &option, picture, pInCompact), QSize(19, 20));
+    EXPECT_EQ(pStyle->sizeFromContents(QStyle::CT_ToolButton, &option, picture, pInOrdinary),
+              pFusion->sizeFromContents(QStyle::CT_ToolButton, &option, picture, pInOrdinary));
+    compact.DestroyWindow();
+}
