@@ -11,6 +11,8 @@
 
 #include "Win/Path.h"
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -84,23 +86,33 @@ private:
         std::vector<T> aItems;
         const void* pOwner = nullptr;
     };
-    // The name's key (under the lock), kept for the name asked last: a document's consumer
+    // The name's key (under the lock), kept for the few names asked last: a document's consumer
     // stores its entry and later drops it under one path, for each of thousands of files of a
-    // project's run, and a key is some thousand instructions to make.
+    // project's run that its workers parse side by side, and a key is some thousand instructions
+    // to make.
     const std::wstring& KeyOf(const std::wstring& sName) const
     {
-        if (sName != m_sLastName)
-        {
-            m_sLastKey = DocumentKey(sName);
-            m_sLastName = sName;
-        }
-        return m_sLastKey;
+        for (const SKept& kept : m_aKept)
+            if (kept.sName == sName && !kept.sKey.empty())
+                return kept.sKey;
+        SKept& kept = m_aKept[m_nNextKept];
+        m_nNextKept = (m_nNextKept + 1) % kKeptKeys;
+        kept.sKey = DocumentKey(sName);
+        kept.sName = sName;
+        return kept.sKey;
     }
 
     mutable std::mutex m_lock;
     std::map<std::wstring, SEntry> m_entries;
-    mutable std::wstring m_sLastName;
-    mutable std::wstring m_sLastKey;
+    // (A name's key is never empty: an empty one is a place not taken yet.)
+    struct SKept
+    {
+        std::wstring sName;
+        std::wstring sKey;
+    };
+    static constexpr std::size_t kKeptKeys = 16;
+    mutable std::array<SKept, kKeptKeys> m_aKept;
+    mutable std::size_t m_nNextKept = 0;
 };
 
 } // namespace QM::PluginKit

@@ -19,14 +19,20 @@ namespace
 // doubled "/", a ".." back), with and without owners, against a map keyed by the document each
 // spelling names: every read finds what the last store under any spelling of that document put
 // there, an owner's removal drops only its own entry, and one document's operations between two
-// of another's never hand the other's entry over.
+// of another's never hand the other's entry over. (More documents and spellings than the store
+// keeps keys for, so that kept keys are also taken over by other names.)
 TEST(DocumentStore, EverySpellingOfAPathReachesItsDocumentsEntryAcrossRunsOfOperations)
 {
-    const std::array<std::vector<std::wstring>, 3> aSpellings{{
+    std::vector<std::vector<std::wstring>> aSpellings{{
         {L"/site/a.php", L"/site/./a.php", L"/site//a.php", L"/site/x/../a.php"},
         {L"/site/b.php", L"/site/t/../b.php"},
         {L"/site/t/c.php", L"/site/t/./c.php", L"/site/t/c.php/."},
+        {L"/site/t/d.php", L"/site//t/d.php"},
+        {L"/other/a.php", L"/other/./a.php", L"/site/../other/a.php"},
     }};
+    // Files of one length each, so that names alike but for a letter meet.
+    for (wchar_t ch = L'e'; ch <= L'x'; ++ch)
+        aSpellings.push_back({std::wstring(L"/site/") + ch + L".php", std::wstring(L"/site/./") + ch + L".php"});
     const int nOwners[2] = {1, 2};
     for (const unsigned nSeed : {1u, 2u, 3u})
     {
@@ -39,7 +45,7 @@ TEST(DocumentStore, EverySpellingOfAPathReachesItsDocumentsEntryAcrossRunsOfOper
             const void* pOwner;
         };
         std::map<std::size_t, SModel> model;
-        for (int nStep = 0; nStep < 3000; ++nStep)
+        for (int nStep = 0; nStep < 6000; ++nStep)
         {
             const std::size_t nDocument = Below(aSpellings.size());
             const std::wstring& sName = aSpellings[nDocument][Below(aSpellings[nDocument].size())];
