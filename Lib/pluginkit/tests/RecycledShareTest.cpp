@@ -1,5 +1,5 @@
-// Shares made in the block a thread kept from the last object of their type it freed: a block is
-// taken again only by the next object of its own type on the thread that freed it, while no other
+// Shares made in the blocks a thread kept from the last objects of their type it freed: a block is
+// taken again only by a later object of its own type on the thread that freed it, while no other
 // object holds it, and every object keeps its own value whatever was made and freed around it.
 #include "Lib/pluginkit/RecycledShare.h"
 
@@ -43,33 +43,44 @@ template <class T> const void* PlaceOf(const std::shared_ptr<T>& p)
     return p.get();
 }
 
-TEST(RecycledShare, AFreedBlockIsTakenByTheNextObjectOfItsTypeOnItsThreadAsAModelSays)
+constexpr std::size_t kKept = QM::PluginKit::Detail::SRecycledBlocks<int>::kMost;
+
+// Objects that take every block this thread kept for T (a test before may have left some), so
+// that a test starts from none kept.
+template <class T> std::vector<std::shared_ptr<T>> TakeKept()
 {
-    // The model: each type's kept place on this thread (none, or the place of the object last freed
-    // while none was kept); a make takes the kept place, if any, and leaves none kept.
+    std::vector<std::shared_ptr<T>> a;
+    for (std::size_t i = 0; i < kKept; ++i)
+        a.push_back(MakeRecycled<T>(0u));
+    return a;
+}
+
+TEST(RecycledShare, FreedBlocksAreTakenByTheNextObjectsOfTheirTypeOnTheirThreadAsAModelSays)
+{
+    // The model: each type's kept places on this thread, the last kept on top, a few at most (a
+    // place freed when they are full goes back to the heap); a make takes the top one, if any.
     std::mt19937 random(215);
+    const auto aHeldSmall = TakeKept<TSmall>();
+    const auto aHeldLarge = TakeKept<TLarge>();
     std::vector<std::shared_ptr<TSmall>> aSmall;
     std::vector<std::shared_ptr<TLarge>> aLarge;
-    // What this thread kept before the run (a test run earlier on it may have left one): taken
-    // by one object of each type first, so that the model starts from none.
-    auto pFirstSmall = MakeRecycled<TSmall>(0u);
-    auto pFirstLarge = MakeRecycled<TLarge>(0u);
-    const void* pKeptSmall = nullptr;
-    const void* pKeptLarge = nullptr;
+    std::vector<const void*> aKeptSmall;
+    std::vector<const void*> aKeptLarge;
     std::uint32_t nNext = 1;
-    const auto Step = [&](auto& aLive, const void*& pKept, auto* pType)
+    const auto Step = [&](auto& aLive, std::vector<const void*>& aKept, auto* pType)
     {
         using T = std::remove_pointer_t<decltype(pType)>;
-        if (aLive.empty() || random() % 5 < 3)
+        // (Makes and frees in runs, as a thread makes a file's objects before it frees the last's.)
+        if (aLive.empty() || random() % 2)
         {
             auto p = MakeRecycled<T>(nNext++);
-            if (pKept)
+            if (!aKept.empty())
             {
-                EXPECT_EQ(PlaceOf(p), pKept) << "a make takes the block kept";
+                EXPECT_EQ(PlaceOf(p), aKept.back()) << "a make takes the block kept last";
+                aKept.pop_back();
             }
             for (const auto& pOther : aLive)
                 EXPECT_NE(PlaceOf(pOther), PlaceOf(p)) << "a block held by a live object is not taken";
-            pKept = nullptr;
             aLive.push_back(std::move(p));
         }
         else
@@ -77,28 +88,33 @@ TEST(RecycledShare, AFreedBlockIsTakenByTheNextObjectOfItsTypeOnItsThreadAsAMode
             const std::size_t n = random() % aLive.size();
             const void* pPlace = PlaceOf(aLive[n]);
             aLive.erase(aLive.begin() + static_cast<std::ptrdiff_t>(n));
-            if (!pKept)
-                pKept = pPlace;
+            if (aKept.size() < kKept)
+                aKept.push_back(pPlace);
         }
     };
-    for (int nStep = 0; nStep < 2000; ++nStep)
+    for (int nStep = 0; nStep < 4000; ++nStep)
     {
-        if (random() % 2)
-            Step(aSmall, pKeptSmall, static_cast<TSmall*>(nullptr));
+        // Runs of one type, as long as a dozen.
+        const bool bSmall = (nStep / 12) % 2 == 0 ? random() % 4 != 0 : random() % 4 == 0;
+        if (bSmall)
+            Step(aSmall, aKeptSmall, static_cast<TSmall*>(nullptr));
         else
-            Step(aLarge, pKeptLarge, static_cast<TLarge*>(nullptr));
+            Step(aLarge, aKeptLarge, static_cast<TLarge*>(nullptr));
         for (const auto& p : aSmall)
             ASSERT_TRUE(p->Whole()) << "step " << nStep;
         for (const auto& p : aLarge)
             ASSERT_TRUE(p->Whole()) << "step " << nStep;
     }
-    EXPECT_TRUE(pFirstSmall->Whole());
-    EXPECT_TRUE(pFirstLarge->Whole());
+    for (const auto& p : aHeldSmall)
+        EXPECT_TRUE(p->Whole());
+    for (const auto& p : aHeldLarge)
+        EXPECT_TRUE(p->Whole());
 }
 
 TEST(RecycledShare, ABlockFreedOnAnotherThreadIsThatThreadsToTake)
 {
     // Taken first: what this thread may have kept from a test before.
+    const auto aHeld = TakeKept<TSmall>();
     auto pHere = MakeRecycled<TSmall>(1u);
     std::shared_ptr<TSmall> pGiven = MakeRecycled<TSmall>(2u);
     const void* pGivenPlace = PlaceOf(pGiven);
@@ -126,6 +142,7 @@ TEST(RecycledShare, ABlockFreedOnAnotherThreadIsThatThreadsToTake)
 
 TEST(RecycledShare, AWeakShareKeepsTheBlockUntilItGoesToo)
 {
+    const auto aHeld = TakeKept<TLarge>();
     auto pFirst = MakeRecycled<TLarge>(1u);
     std::weak_ptr<TLarge> pWeak = pFirst;
     const void* pPlace = PlaceOf(pFirst);
