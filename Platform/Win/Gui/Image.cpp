@@ -198,12 +198,15 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
     const QString sQKind = ToQString(sKind);
     if (sQKind.isEmpty() || sQKind.contains(QLatin1Char('/')))
         return {};
+    // The module asked for, by its two names: a walk or two, where the root's listing alone
+    // costs more (most look-ups name their own module and find the number there).
+    if (!sModule.empty())
+        for (const QString* pSuffix : {&PixelFile::kSuffix, &kPngSuffix})
+            if (QString sPath = ResourcePath(ToQString(sModule), sQKind, nID, *pSuffix); CResourceEntry(sPath).IsFile())
+                return FromQString(sPath);
     SResourceIndex& index = ResourceIndex();
     std::lock_guard lock(index.mutex);
     Refresh(index);
-    if (!sModule.empty())
-        if (const auto sPath = FindInModule(index, ToQString(sModule), sQKind, nID))
-            return FromQString(*sPath);
     for (const std::wstring& sName : index.aModules)
     {
         if (sName == sModule)
