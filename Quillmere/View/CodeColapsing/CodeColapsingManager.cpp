@@ -550,12 +550,7 @@ void CCodeColapsingManager::RebuildVisibility(bool bAnyCollapsed)
         // Nothing is folded (the usual case while typing): every line is shown as itself, and an
         // edit changes only how long the tables are. Building them anew at every key walked every
         // line of a large file.
-        const size_t nOld = m_aLineMap.size();
-        const size_t nNew = static_cast<size_t>(std::max(nLines, 0));
-        m_aVisibility.resize(nNew, 1);
-        m_aLineMap.resize(nNew);
-        for (size_t i = nOld; i < nNew; ++i)
-            m_aLineMap[i] = static_cast<int>(i);
+        m_aVisibility.resize(static_cast<size_t>(std::max(nLines, 0)), 1);
         return;
     }
     m_aVisibility.assign(static_cast<size_t>(std::max(nLines, 0)), 1);
@@ -576,8 +571,11 @@ void CCodeColapsingManager::RebuildVisibility(bool bAnyCollapsed)
         if (b.nFoldEndY != b.nFoldStartY)
             mark(b.nFoldEndY, 3);
     }
-    RebuildLineMap();
     m_bAllShown = !bAnyCollapsed;
+    if (m_bAllShown)
+        std::vector<int>().swap(m_aLineMap);
+    else
+        RebuildLineMap();
 }
 
 void CCodeColapsingManager::RebuildLineMap()
@@ -1086,6 +1084,8 @@ int CCodeColapsingManager::MapLine(int nIndex, bool bToShown)
 {
     if (!m_bVisibilityReady)
         return nIndex;
+    if (m_bAllShown)
+        return nIndex >= 0 && nIndex < int(m_aVisibility.size()) ? nIndex : 0;
     if (bToShown)
         return nIndex >= 0 && nIndex < int(m_aLineMap.size()) ? m_aLineMap[nIndex] : 0;
     for (size_t i = 0; i < m_aLineMap.size(); ++i)

@@ -11,6 +11,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,7 @@ public:
 
     const std::vector<QM::SDK::SFoldRange>& GetRangesToRestore() const { return m_aRestore; }
     bool AreBlocksStale() const { return m_bBlocksStale != 0; }
-    const std::vector<int>& GetVisibility() const { return m_aVisibility; }
+    const std::vector<std::uint8_t>& GetVisibility() const { return m_aVisibility; }
     const std::shared_ptr<CCCToolTipHandler>& GetToolTipHandler() const { return m_pToolTip; }
     // The margin, once Attach made it (the view screen owns it).
     CccViewItem* GetMargin() const { return m_pMargin; }
@@ -154,9 +155,13 @@ private:
     int m_bFoldingEnabled = 1;
     // The line delta ShiftLinks adds; nothing sets it but the view buffer's caller.
     int m_nLineDelta = 0;
-    std::vector<int> m_aVisibility;
+    // Each document line's state (0 hidden, 1 shown, 2 first and 3 last line of a collapsed
+    // block): a byte a line, not an int, 0.9 MB less for a 300,000-line file.
+    std::vector<std::uint8_t> m_aVisibility;
+    // Each shown line's place among the shown ones; kept only while some block is collapsed.
     std::vector<int> m_aLineMap;
-    // The tables show every line as itself (no block was folded when they were built).
+    // The tables show every line as itself (no block was folded when they were built): the line
+    // map is then every line's own number and is not kept (1.2 MB for a 300,000-line file).
     bool m_bAllShown = false;
     std::vector<std::unique_ptr<CCodeCollapsingHandler>> m_aHandlers;
     std::vector<QM::SDK::CccBlock> m_aBlocks;

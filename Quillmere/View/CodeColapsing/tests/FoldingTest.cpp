@@ -193,6 +193,19 @@ protected:
                 (m_pManager->IsPositionVisible(0, d) || m_pManager->FindCollapsedBlockAt(0, d, block)))
                 ++nOwnLines;
         EXPECT_EQ(ViewLines(), nOwnLines);
+        // Each shown line maps to its place among the shown ones and back; a hidden one to 0.
+        int nShown = 0;
+        for (int d = 0; d < DocLines(); ++d)
+        {
+            if (m_pManager->IsLineShown(d))
+            {
+                EXPECT_EQ(m_pManager->MapLine(d, true), nShown) << "document line " << d;
+                EXPECT_EQ(m_pManager->MapLine(nShown, false), d) << "shown line " << nShown;
+                ++nShown;
+            }
+            else
+                EXPECT_EQ(m_pManager->MapLine(d, true), 0) << "hidden document line " << d;
+        }
     }
 
     std::shared_ptr<CStandInParser> m_pParser;
@@ -293,6 +306,52 @@ TEST_F(FoldingTest, EditsBeforeInsideAndAfterACollapsedBlockKeepItsLines)
     EXPECT_EQ(m_pManager->GetCollapsedRanges().size(), 0u);
     EXPECT_EQ(ViewLines(), DocLines());
     ExpectViewMatchesVisibility();
+}
+
+// A seeded run of margin clicks (collapsing and expanding, nested blocks too) and comment lines
+// typed and deleted before, inside and after the blocks: at every step the view shows each shown
+// line once and the line tables map every line as a walk over the shown ones does, whether some
+// block is collapsed (the tables built) or none (every line its own).
+TEST_F(FoldingTest, ClicksAndLineEditsInAnyOrderKeepTheShownLinesAndTheirMap)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFolded(kPhp));
+    std::mt19937 random(1031);
+    std::vector<int> aComments;
+    int nCollapsedSeen = 0;
+    for (int nStep = 0; nStep < 120; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        const unsigned nKind = random() % 4;
+        if (nKind < 2)
+            ClickMargin(static_cast<int>(random() % static_cast<unsigned>(ViewLines())));
+        else if (nKind == 2 || aComments.empty())
+        {
+            const int y = 1 + static_cast<int>(random() % static_cast<unsigned>(DocLines() - 1));
+            Insert(0, y, L"// c\n");
+            for (int& c : aComments)
+                if (c >= y)
+                    ++c;
+            aComments.push_back(y);
+        }
+        else
+        {
+            const std::size_t i = random() % aComments.size();
+            const int y = aComments[i];
+            Delete(0, y, 0, y + 1);
+            aComments.erase(aComments.begin() + static_cast<std::ptrdiff_t>(i));
+            for (int& c : aComments)
+                if (c > y)
+                    --c;
+        }
+        Pump(5);
+        if (!m_pManager->GetCollapsedRanges().empty())
+            ++nCollapsedSeen;
+        ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesVisibility());
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(nCollapsedSeen, 20) << "the run folded blocks";
+    EXPECT_LT(nCollapsedSeen, 120) << "the run had every block open at times";
 }
 
 TEST_F(FoldingTest, TypingBracesMarksTheBlocksForTheNextParseAndOtherTextDoesNot)
