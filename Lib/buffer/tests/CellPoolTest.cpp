@@ -84,6 +84,8 @@ TEST(CellPool, AFileOfManyLinesCostsItsCellsTheirSizeAndGivesThemBack)
         CDocTextBuffer buffer(sText);
         ASSERT_EQ(buffer.GetLinesCount(), kLines);
         nHeld = HeapInUse() - nBefore;
+        if (HeapInUse() < nBefore + nCells)
+            GTEST_SKIP() << "malloc's statistics do not see this build's heap (a sanitizer's own allocator)";
         const std::size_t nNamed = buffer.m_Text.capacity() * sizeof(CDocLine*);
         const std::size_t nLineRecords = kLines * sizeof(CDocLine) * 101 / 100;
         const std::size_t nBeyond = nHeld - nNamed - nLineRecords;
