@@ -196,25 +196,48 @@ SMemory SettledMemory()
     return last;
 }
 
+struct CColourWatch::SState
+{
+    std::chrono::steady_clock::time_point tLastColour = std::chrono::steady_clock::now();
+    int nColourRuns = 0;
+    boost::signals2::scoped_connection colours;
+};
+
+CColourWatch::CColourWatch(CQuillmereDoc* pDoc) : m_pState(std::make_unique<SState>())
+{
+    SState* pState = m_pState.get();
+    pState->colours = pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
+        [pState](int, int)
+        {
+            ++pState->nColourRuns;
+            pState->tLastColour = std::chrono::steady_clock::now();
+        });
+}
+
+CColourWatch::~CColourWatch() = default;
+
+bool CColourWatch::Wait(int nQuietMs, int nMaxMs, int* pnRuns, std::chrono::steady_clock::time_point* ptLast)
+{
+    SState& state = *m_pState;
+    const bool bColoured = PumpUntil(
+        [&]
+        {
+            return state.nColourRuns > 0 &&
+                   std::chrono::steady_clock::now() - state.tLastColour > std::chrono::milliseconds(nQuietMs);
+        },
+        nMaxMs);
+    if (pnRuns)
+        *pnRuns = state.nColourRuns;
+    if (ptLast)
+        *ptLast = state.tLastColour;
+    return bColoured;
+}
+
 bool WaitUntilColoured(CQuillmereDoc* pDoc, int nQuietMs, int nMaxMs, int* pnRuns,
                        std::chrono::steady_clock::time_point* ptLast)
 {
-    using TClock = std::chrono::steady_clock;
-    auto tLastColour = TClock::now();
-    int nColourRuns = 0;
-    boost::signals2::scoped_connection colours = pDoc->GetController()->GetTextBuffer()->sigColorsChanged.connect(
-        [&](int, int)
-        {
-            ++nColourRuns;
-            tLastColour = TClock::now();
-        });
-    const bool bColoured = PumpUntil(
-        [&] { return nColourRuns > 0 && TClock::now() - tLastColour > std::chrono::milliseconds(nQuietMs); }, nMaxMs);
-    if (pnRuns)
-        *pnRuns = nColourRuns;
-    if (ptLast)
-        *ptLast = tLastColour;
-    return bColoured;
+    CColourWatch watch(pDoc);
+    return watch.Wait(nQuietMs, nMaxMs, pnRuns, ptLast);
 }
 
 void CDocFixture::SetUp()

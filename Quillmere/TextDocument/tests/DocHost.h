@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,21 @@ SMemory SettledMemory();
 // the count of colour runs and when the last one came.
 bool WaitUntilColoured(CQuillmereDoc* pDoc, int nQuietMs = 300, int nMaxMs = 30000, int* pnRuns = nullptr,
                        std::chrono::steady_clock::time_point* ptLast = nullptr);
+// WaitUntilColoured counting the colour runs from the watch's making on: made before an edit, its
+// wait also sees the runs the edit itself made while its keys were typed (a short edit of a
+// large file may be coloured before the keys return, and no run come after them).
+class CColourWatch
+{
+public:
+    explicit CColourWatch(CQuillmereDoc* pDoc);
+    ~CColourWatch();
+    bool Wait(int nQuietMs = 300, int nMaxMs = 30000, int* pnRuns = nullptr,
+              std::chrono::steady_clock::time_point* ptLast = nullptr);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_pState;
+};
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.

@@ -280,8 +280,9 @@ TEST_F(DocMemoryTest, ALargeFilesPassesGiveWhatTheyFreedBackToTheSystem)
     pView->Activate(true);
     ASSERT_TRUE(WaitUntilColoured(pDoc)) << "the file was not coloured";
     PutCaret(pDoc, 0, 1000);
+    CColourWatch typed(pDoc);
     Type(pView, "$y = 2;");
-    ASSERT_TRUE(WaitUntilColoured(pDoc)) << "the edit was not coloured";
+    ASSERT_TRUE(typed.Wait()) << "the edit was not coloured";
     // Settled, and then long enough for a trim asked for at the last pass's end.
     SettledMemory();
     Pump(2500);
