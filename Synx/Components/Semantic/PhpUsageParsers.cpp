@@ -45,7 +45,12 @@ void CPhpUsageParser::InitComponent(ISynxDocument* pDocument)
 
 bool CPhpUsageParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
 {
-    if (change.m_nMode != SChangedRange::Full)
+    // Every pass hears all the stored regions, so any pass can collect anew. Besides full ones
+    // it takes the passes of an edit that may end a key or a member written after the opening
+    // (a quote, a bracket, a blank, a ";" or more than a character): a letter typed into a name
+    // leaves the last collection standing until such a key comes.
+    if (change.m_nMode != SChangedRange::Full &&
+        (change.m_sText.size() == 1 && SemanticText::IsWordKey(change.m_sText[0])))
         return false;
     m_pReader = std::move(pReader);
     StartPass();

@@ -1,9 +1,10 @@
 #pragma once
-// What PHP completion needs beside the semantic tree, collected by every full pass of a PHP
-// document shown in a view: the array keys written after each access path, and the members used
-// on each object expression with the classes assigned to it. A pass fills maps of its own on the
-// re-parse thread and publishes them under a lock; the user-interface thread takes them over
-// when the document reports its parse, so completion reads without waiting for a pass.
+// What PHP completion needs beside the semantic tree, collected by the passes of a PHP document
+// shown in a view (full ones, and those of edits that may end a key or a member): the array keys
+// written after each access path, and the members used on each object expression with the
+// classes assigned to it. A pass fills maps of its own on the re-parse thread and publishes them
+// under a lock; the user-interface thread takes them over when the document reports its parse, so
+// completion reads without waiting for a pass.
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
@@ -29,7 +30,7 @@ class ISynxDocument;
 struct SPhpRegions;
 template <class T> class CCodeStructureTree;
 
-// The part both collectors share: full passes only, publishing and taking over.
+// The part both collectors share: the passes they take, publishing and taking over.
 class CPhpUsageParser : public IStateRegionHandler, public QM::SDK::IComponent1<ISynxDocument>
 {
 public:
@@ -46,7 +47,8 @@ public:
         m_pOwnReader = pReader;
         m_pReader = std::move(pReader);
     }
-    // Takes full passes only: what a partial one sees says nothing of the rest of the text.
+    // Takes full passes and those of an edit that is no letter typed or deleted alone (a pass
+    // hears every stored region); a letter's pass leaves the last collection standing.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     bool MayAccept(const SChangedRange& change) override { return change.m_nMode == SChangedRange::Full; }
     void OnParseEnd() override;

@@ -1,5 +1,5 @@
 // The array keys and the members and types that the PHP usage collectors hand to completion
-// after a document has been parsed whole and has reported it.
+// after a document has been parsed and has reported it.
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -75,13 +75,17 @@ TEST_F(PhpUsageTest, KeysPerAccessPath)
     }
 }
 
-TEST_F(PhpUsageTest, KeysGoWithTheLastArrayAccessAndChangeOnlyWithAFullPass)
+TEST_F(PhpUsageTest, KeysGoWithTheLastArrayAccessAndChangeWithAPassThatMayEndOne)
 {
     auto pArrays = std::make_shared<CPhpArraysSemanticParser>(&m_regions);
     SPhpDocument document(m_regions, L"<?php $a['x'];", false, {pArrays});
     EXPECT_EQ(KeysText(pArrays->GetArrayKeys()), L"a: 'x'\n");
-    // A partial pass is not taken: it saw too little of the text to say what is gone.
-    EXPECT_FALSE(pArrays->OnParseBegin(Inserted({6, 0}, {7, 0}, L" "), document.pReader));
+    // The pass of a letter typed or deleted alone is not taken: the collection stands until a
+    // character that may end a key or a member (a pass hears every stored region).
+    for (const wchar_t* szLetter : {L"b", L"_", L"7"})
+        EXPECT_FALSE(pArrays->OnParseBegin(Inserted({6, 0}, {7, 0}, szLetter), document.pReader));
+    for (const wchar_t* szOther : {L" ", L"]", L"'", L";", L"ab"})
+        EXPECT_TRUE(pArrays->OnParseBegin(Inserted({6, 0}, {7, 0}, szOther), document.pReader));
     // The last access deleted: nothing is offered any more.
     document.Reparse(L"<?php $a;");
     EXPECT_EQ(KeysText(pArrays->GetArrayKeys()), L"");

@@ -1,7 +1,8 @@
-// The program as it runs, with its parser library: the strings of a PHP file follow what the user
-// types. A quote typed after the opening, or one taken away, changes which text is string from
-// there on; completion and the formatter ask the document's string keeper, which must then hold
-// what a parse of the whole text would find.
+// The program as it runs, with its parser library: the strings of a PHP file, and the array keys
+// and members written in it, follow what the user types. A quote typed after the opening, or one
+// taken away, changes which text is string from there on; completion and the formatter ask the
+// document's string keeper, which must then hold what a parse of the whole text would find, and
+// completion offers the keys and members typed since the opening.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Editor/IController.h"
@@ -10,6 +11,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Synx/Components/Semantic/PhpUsageParsers.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 #include "Win/CodePage.h"
 
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace
@@ -156,6 +159,56 @@ TEST_F(TypedStringsTest, TheAreasAfterEachTypedEditAreThoseOfAWholeParse)
         ASSERT_TRUE(n == aTyped.size() && n == aWhole.size())
             << "area " << n << " of " << aWhole.size() << "; typed: " << Near(aTyped) << " whole: " << Near(aWhole);
     }
+}
+
+// Keys and members typed a character at a time into a real view after the opening: once the
+// typing reaches the end of each (the closing bracket, the ";"), completion's collections hold
+// them beside those the file was opened with.
+TEST_F(TypedStringsTest, ArrayKeysAndMembersTypedAfterTheOpeningAreCollected)
+{
+    CQuillmereDoc* pHost = Open(L"typed-keys.php", "<?php\n$loaded['alpha_key'] = 1;\n$user->save();\n\n");
+    ASSERT_NE(pHost, nullptr);
+    const std::shared_ptr<ISynxDocument> pDoc = SynxOf(pHost);
+    ASSERT_NE(pDoc, nullptr);
+    auto* pArrays =
+        dynamic_cast<QM::SyntaxParser::CPhpArraysSemanticParser*>(pDoc->GetComponent(L"CPhpArraysSemanticParser").get());
+    auto* pArrow =
+        dynamic_cast<QM::SyntaxParser::CPhpArrowSemanticParser*>(pDoc->GetComponent(L"CPhpArrowSemanticParser").get());
+    ASSERT_NE(pArrays, nullptr);
+    ASSERT_NE(pArrow, nullptr);
+    const auto Keys = [&]
+    {
+        const auto it = pArrays->GetArrayKeys().find(L"loaded");
+        return it == pArrays->GetArrayKeys().end() ? std::set<std::wstring>() : std::set<std::wstring>(it->second.begin(), it->second.end());
+    };
+    const auto Members = [&]
+    {
+        std::set<std::wstring> set;
+        const auto [from, to] = pArrow->GetUsedMembers().equal_range(L"$user");
+        for (auto it = from; it != to; ++it)
+            set.insert(it->second.m_sName);
+        return set;
+    };
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Keys().count(L"'alpha_key'") && Members().count(L"save"); }, 20000));
+
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    int x = 0, y = 3;
+    for (wchar_t ch : std::wstring(L"$loaded['gamma_key'] = 3;\n$user->rename('x');\n"))
+    {
+        QM::Editor::CTextIterator it = pBuffer->Begin();
+        it.SetPos(x, y);
+        pBuffer->InsertText(it, std::wstring(1, ch));
+        if (ch == L'\n')
+            ++y, x = 0;
+        else
+            ++x;
+        DocTest::Pump(2);
+    }
+    const std::set<std::wstring> setKeys = {L"'alpha_key'", L"'gamma_key'"};
+    const std::set<std::wstring> setMembers = {L"rename", L"save"};
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Keys() == setKeys && Members() == setMembers; }, 20000));
+    EXPECT_EQ(Keys(), setKeys);
+    EXPECT_EQ(Members(), setMembers);
 }
 
 } // namespace
