@@ -438,6 +438,32 @@ TEST_F(DynCSSPaneHost, APaneEditedBackToItsShownTextKeepsItAgainstARefillOfTheWr
         }
 }
 
+// The pane shows a section (state 3 until its parse of the shown text brings it to rest) and the
+// user types at once, before that parse: the key is an edit of the pane (state 1), for the
+// changers to write when the parse comes; the show's own writing, of a text that shares lines or
+// none with the last one, never is. Left in state 3, the parse's refresh passed the keys by and the
+// source never had them.
+TEST_F(DynCSSPaneHost, AKeyTypedBeforeThePanesParseOfTheShownSectionIsAnEditOfThePane)
+{
+    ASSERT_TRUE(OpenPane());
+    long long hElement = 60;
+    for (const bool bAtRestFirst : {false, true})
+    {
+        SCOPED_TRACE(bAtRestFirst ? "typed after the parse" : "typed before the parse");
+        Select(MakeSection(kRulesA, 1, ++hElement));
+        EXPECT_EQ(m_dyn->GetState(), 3);
+        Select(MakeSection(kRulesB, 2, ++hElement));
+        EXPECT_EQ(m_dyn->GetState(), 3) << "a show is no edit";
+        EXPECT_TRUE(m_pHighLighter->ShowsLastSection());
+        if (bAtRestFirst)
+            m_dyn->SetState(0);
+        PutCaret(0, 2);
+        Replace(Text() + L"x");
+        EXPECT_EQ(m_dyn->GetState(), bAtRestFirst ? 0 : 1) << "the pane's controller marks a key at rest";
+        EXPECT_FALSE(m_pHighLighter->ShowsLastSection());
+    }
+}
+
 TEST_F(DynCSSPaneHost, TheParsedRulesPairWithTheSectionsRulesAndWriteTheirDeclarationsBack)
 {
     ASSERT_TRUE(OpenPane());

@@ -133,8 +133,14 @@ void CDynCSSCodeContentHighLighter::WatchEdits()
     m_edits = pBuffer->sigBeforeTextChange.connect(
         [this]
         {
-            if (!m_bWriting)
-                m_bEditedSinceShown = true;
+            if (m_bWriting)
+                return;
+            m_bEditedSinceShown = true;
+            // A key typed after the show and before the pane's parse of the shown text (which
+            // brings the show to rest): the user's edit, for the changers to write. Left in the
+            // shown state, the parse's refresh passed it by, and the source never had the keys.
+            if (m_pCodeContent && m_pCodeContent->GetState() == 3)
+                m_pCodeContent->SetState(1);
         });
 }
 
