@@ -67,6 +67,23 @@ std::string Format(const std::vector<SAreaRange>& aAreas)
     return s.str();
 }
 
+// Types the text into the buffer a character at a time from (x, y), with the loop turning
+// between keys as it does when the user types.
+void TypeAt(QM::Editor::IDocBuffer& buffer, int x, int y, const std::wstring& sText)
+{
+    for (wchar_t ch : sText)
+    {
+        QM::Editor::CTextIterator it = buffer.Begin();
+        it.SetPos(x, y);
+        buffer.InsertText(it, std::wstring(1, ch));
+        if (ch == L'\n')
+            ++y, x = 0;
+        else
+            ++x;
+        DocTest::Pump(2);
+    }
+}
+
 class TypedStringsTest : public DocTest::CDocFixture
 {
 protected:
@@ -125,20 +142,8 @@ TEST_F(TypedStringsTest, TheAreasAfterEachTypedEditAreThoseOfAWholeParse)
         }
         else
         {
-            // Typed a character at a time, with the loop turning between keys as it does.
             const std::wstring sPiece = aPieces[Pick(int(std::size(aPieces)))];
-            int cx = x, cy = y;
-            for (wchar_t ch : sPiece)
-            {
-                QM::Editor::CTextIterator it = pBuffer->Begin();
-                it.SetPos(cx, cy);
-                pBuffer->InsertText(it, std::wstring(1, ch));
-                if (ch == L'\n')
-                    ++cy, cx = 0;
-                else
-                    ++cx;
-                DocTest::Pump(2);
-            }
+            TypeAt(*pBuffer, x, y, sPiece);
             sDone = L"typed \"" + sPiece + L"\" at " + std::to_wstring(x) + L"," + std::to_wstring(y);
         }
         SCOPED_TRACE(testing::Message() << "step " << nStep << ": " << Win::ToUtf8(sDone));
@@ -192,18 +197,7 @@ TEST_F(TypedStringsTest, ArrayKeysAndMembersTypedAfterTheOpeningAreCollected)
     ASSERT_TRUE(DocTest::PumpUntil([&] { return Keys().count(L"'alpha_key'") && Members().count(L"save"); }, 20000));
 
     QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
-    int x = 0, y = 3;
-    for (wchar_t ch : std::wstring(L"$loaded['gamma_key'] = 3;\n$user->rename('x');\n"))
-    {
-        QM::Editor::CTextIterator it = pBuffer->Begin();
-        it.SetPos(x, y);
-        pBuffer->InsertText(it, std::wstring(1, ch));
-        if (ch == L'\n')
-            ++y, x = 0;
-        else
-            ++x;
-        DocTest::Pump(2);
-    }
+    TypeAt(*pBuffer, 0, 3, L"$loaded['gamma_key'] = 3;\n$user->rename('x');\n");
     const std::set<std::wstring> setKeys = {L"'alpha_key'", L"'gamma_key'"};
     const std::set<std::wstring> setMembers = {L"rename", L"save"};
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Keys() == setKeys && Members() == setMembers; }, 20000));
