@@ -541,14 +541,48 @@ TEST_F(EmberlineTables, TheLoadClassFormOnThisInAClassTeachesTheTableAndNothingE
     EXPECT_EQ(controller.at(L"extra"), L"Extra");
 }
 
-// The parser hears only the kinds its statement is made of and the separators between
-// statements: a load that follows a number, a closing bracket, a comma, a concatenation, a
-// keyword or a comment is still found, and one made unmatched by an index, a call, a chain or
-// the end of a statement before it is still refused.
-TEST_F(EmberlineTables, LoadsAfterTheEndsOfOtherStatementsAreFoundAndBrokenFormsAreNot)
+// The file parsed as a file of a project's run is: once on a worker, the plug-in's parsers joined
+// to its document before its one parse through the kit's worker-documents hook, as the plug-in
+// joins them. aJoined: the names of the consumers of the document's dispatchers in their order,
+// then how many dispatchers it has.
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> ParseAsAFileOfARun(const std::wstring& sPath, VS& aJoined)
 {
-    CFixtureSite site;
-    site.Write("application/controllers/Mixed.php", R"(<?php
+    QM::SyntaxParser::ISynxDocumentManager* pManager = Parser().GetSynxDocManager();
+    if (!pManager)
+        return nullptr;
+    QM::SyntaxParser::CDefRegions* pRegions = Parser().GetDefRegions();
+    auto pHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
+        [&](QM::SyntaxParser::ISynxDocument& document)
+        {
+            for (const auto& pSemantic : document.GetSemanticParsers())
+                if (pSemantic && pSemantic->GetLanguage() == L"PHP")
+                {
+                    auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, Docs().GetObjectProperties());
+                    pLoader->Attach(document);
+                    document.AddComponent(pLoader);
+                    auto pLoadClass =
+                        std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), Docs().GetClassProperties());
+                    pLoadClass->Attach(document);
+                    document.AddComponent(pLoadClass);
+                }
+            const auto aDispatchers = document.GetComponents(L"CEMRegionDispatcher");
+            for (const auto& pComponent : aDispatchers)
+                if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
+                    for (QM::SyntaxParser::IStateRegionHandler* pConsumer : pDispatcher->GetConsumers())
+                        aJoined.push_back(pConsumer->GetHandlerName());
+            aJoined.push_back(L"dispatchers:" + std::to_wstring(aDispatchers.size()));
+        },
+        L"EmberlineRunTest");
+    pManager->AddFactory(pHook);
+    QM::SyntaxParser::CCodeStructureTrees trees;
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pRunDocument;
+    std::thread worker([&] { pRunDocument = pManager->GetFileDocument(sPath, &trees); });
+    worker.join();
+    pHook->Disable();
+    return pRunDocument;
+}
+
+const char* const kMixed = R"(<?php
 class Mixed extends Controller
 {
     public function __construct($a = 5)
@@ -564,10 +598,20 @@ class Mixed extends Controller
         $this->noAssign; load_class('No8');
         $x = 1; $y = load_class(1, 'Plain');
         $this = load_class('No5'); $obj->prop = load_class('No6'); $thisOne->p = load_class('No7');
+        $that->p =& load_class('No9'); $This->q =& load_class('No10'); $xthis->r =& load_class('No11');
         $other = load_class('B1');
     }
 }
-)");
+)";
+
+// The parser hears only the kinds its statement is made of and the separators between
+// statements: a load that follows a number, a closing bracket, a comma, a concatenation, a
+// keyword or a comment is still found, and one made unmatched by an index, a call, a chain or
+// the end of a statement before it is still refused.
+TEST_F(EmberlineTables, LoadsAfterTheEndsOfOtherStatementsAreFoundAndBrokenFormsAreNot)
+{
+    CFixtureSite site;
+    site.Write("application/controllers/Mixed.php", kMixed);
     Project().OpenProject(site.Path("site.qmpprj"));
     QM::SDK::IDocument* pMixed = Open(site.Path("application/controllers/Mixed.php"));
     ASSERT_NE(pMixed, nullptr);
@@ -589,7 +633,15 @@ class Mixed extends Controller
                                                     L"afterDot=A4", L"afterKeyword=A5", L"afterBlock=A6",
                                                     L"other=B1"}))
         << "a class that is not load_class's first argument is no load; $this itself, another object's "
-           "property and a name that begins with \"this\" are no load on $this";
+           "property, a name that begins or ends with \"this\" and one of its length are no load on $this";
+    // The same text as a file of a project's run (whose parsers read it where its reader keeps it
+    // whole; a copy, since the open one is the editor's) teaches the same.
+    const TEMPropertyMap editorTaught = Docs().GetClassProperties()->GetProperties(L"Mixed");
+    Docs().GetClassProperties()->ResetToDefaults();
+    site.Write("application/controllers/MixedCopy.php", kMixed);
+    VS aJoined;
+    ASSERT_NE(ParseAsAFileOfARun(site.Path("application/controllers/MixedCopy.php"), aJoined), nullptr);
+    EXPECT_EQ(Docs().GetClassProperties()->GetProperties(L"Mixed"), editorTaught) << "the run's parse";
 }
 
 // A file's loads go to the table together at the pass's end: each under the class it stands in,
@@ -1294,38 +1346,8 @@ TEST_F(EmberlineTables, AFileOfAProjectRunTeachesWhatTheSameFileOpenedInTheEdito
     const TEMVariablesMap entryExpected{{L"this", {{L"notes_lib", L"notes_lib"}, {L"posts", L"Post_model"}}}};
 
     // The run's path: the step runs on the worker, on the document before its one parse.
-    QM::SyntaxParser::ISynxDocumentManager* pManager = Parser().GetSynxDocManager();
-    ASSERT_NE(pManager, nullptr);
-    QM::SyntaxParser::CDefRegions* pRegions = Parser().GetDefRegions();
     std::vector<std::wstring> aJoined;
-    auto pHook = std::make_shared<QM::PluginKit::CWorkerDocumentsHook>(
-        [&](QM::SyntaxParser::ISynxDocument& document)
-        {
-            for (const auto& pSemantic : document.GetSemanticParsers())
-                if (pSemantic && pSemantic->GetLanguage() == L"PHP")
-                {
-                    auto pLoader = std::make_shared<CEMSemanticParser>(pRegions, pSemantic, Docs().GetObjectProperties());
-                    pLoader->Attach(document);
-                    document.AddComponent(pLoader);
-                    auto pLoadClass =
-                        std::make_shared<CEMLoadClassSP>(pRegions, pSemantic.get(), Docs().GetClassProperties());
-                    pLoadClass->Attach(document);
-                    document.AddComponent(pLoadClass);
-                }
-            const auto aDispatchers = document.GetComponents(L"CEMRegionDispatcher");
-            for (const auto& pComponent : aDispatchers)
-                if (auto pDispatcher = std::dynamic_pointer_cast<CEMRegionDispatcher>(pComponent))
-                    for (QM::SyntaxParser::IStateRegionHandler* pConsumer : pDispatcher->GetConsumers())
-                        aJoined.push_back(pConsumer->GetHandlerName());
-            aJoined.push_back(L"dispatchers:" + std::to_wstring(aDispatchers.size()));
-        },
-        L"EmberlineRunTest");
-    pManager->AddFactory(pHook);
-    QM::SyntaxParser::CCodeStructureTrees trees;
-    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pRunDocument;
-    std::thread worker([&] { pRunDocument = pManager->GetFileDocument(sPath, &trees); });
-    worker.join();
-    pHook->Disable();
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pRunDocument = ParseAsAFileOfARun(sPath, aJoined);
     ASSERT_NE(pRunDocument, nullptr);
     EXPECT_EQ(aJoined, (VS{L"CEMSemanticParser", L"CEMLoadClassSP", L"dispatchers:1"}))
         << "one dispatcher, the loader parser first, as the plug-in joins them";
