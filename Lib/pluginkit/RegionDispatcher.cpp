@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/RegionText.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
 
@@ -626,8 +627,20 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     ForEachTaking(
         [&](IStateRegionHandler& consumer, TMask bit)
         {
+            const auto i = static_cast<std::size_t>(std::countr_zero(bit));
             if (!consumer.OnParseBegin(range, pReader))
-                Drop(static_cast<std::size_t>(std::countr_zero(bit)));
+            {
+                Drop(i);
+                return;
+            }
+            // (Its lines are those of the pass now begun.)
+            SConsumer& c = m_aInfo[i];
+            const IRestingRegionConsumer::SEndingWith ending =
+                c.pResting ? c.pResting->ReadAtRestEndingWith() : IRestingRegionConsumer::SEndingWith{};
+            c.pEndKind = ending.pKind;
+            c.chEnd = ending.ch;
+            c.pEndLines = ending.pLines;
+            c.endBits = ending.pKind && ending.pLines ? c.all & ~c.aBits[0] : 0;
         });
     return m_taking != 0;
 }
@@ -641,6 +654,8 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     {
         const SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
         heard &= heard - 1;
+        if (LetsGo(c, region, cur))
+            continue;
         // Guarded here rather than through Guard, which the compiler would not put in line.
         try
         {
@@ -656,6 +671,19 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
         cur = StateAfter(c, cur);
     }
     return cur;
+}
+
+bool CRegionDispatcher::EndsOtherwise(const SConsumer& c, const SStateRegion& region)
+{
+    wchar_t ch = 0;
+    if (!(region.m_ptStart < region.m_ptEnd))
+        ch = 0;
+    else if (region.m_ptEnd.x < 1)
+        // A region that ends at a line's start ends with the line's break.
+        ch = L'\n';
+    else if (!QM::SyntaxParser::CRegionText::CharInLines(*c.pEndLines, region.m_ptEnd, ch))
+        return false;
+    return ch != c.chEnd;
 }
 
 void CRegionDispatcher::TakePassed(SConsumer& c, const SStateRegion* pAt, TBits state)
@@ -690,6 +718,9 @@ void CRegionDispatcher::HearPassing(const SStateRegion* pFirst, const SStateRegi
         {
             SConsumer& c = *m_aOwner[static_cast<unsigned>(std::countr_zero(heard))];
             heard &= heard - 1;
+            // (Neither heard nor passed over: what it passed over before stays to be looked for.)
+            if (LetsGo(c, *pRegion, cur))
+                continue;
             // It stood in one state since it was last called (only its own calls move it): the
             // regions since are looked at back from here for one it passed over in that state,
             // nearly always the one just before. (Busy, it heard every kind it reads; in some

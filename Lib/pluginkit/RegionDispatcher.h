@@ -27,6 +27,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Interface/SyntaxParser/IParser.h"
@@ -89,6 +90,20 @@ public:
     // project's run would ask again about the few dozen kinds its parse meets. Empty (as by
     // default): asked anew by each dispatcher.
     virtual std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const { return {}; }
+    // A kind it reads at rest only for the regions whose last character is one (the text of the
+    // pass in its lines, as the reader keeps it whole): the dispatcher calls it at rest only for
+    // those, and its others count as neither heard nor passed over. At rest a call for any other
+    // region of the kind changes nothing but what it takes of the region passed over before it
+    // (where the lines cannot tell, it is called). Asked after each pass's begin; no kind: none.
+    // (A template's parser waits for "echo" among the keywords between its constructs: a
+    // project's run makes a hundred thousand others.)
+    struct SEndingWith
+    {
+        const QM::SyntaxParser::ISynRegion* pKind = nullptr;
+        wchar_t ch = 0;
+        const std::vector<std::wstring_view>* pLines = nullptr;
+    };
+    virtual SEndingWith ReadAtRestEndingWith() const { return {}; }
 
 protected:
     ~IRestingRegionConsumer() = default;
@@ -180,6 +195,19 @@ private:
     // The consumers that hear the region in states cur, each called, with the table of the pass;
     // the states after.
     TBits Hear(const STable& table, const QM::SyntaxParser::SStateRegion& region, TBits cur);
+    // Whether consumer c, standing in states cur, lets the region go as one of its kind read at
+    // rest by its last character (IRestingRegionConsumer::ReadAtRestEndingWith). (In line: asked
+    // of every region heard; nearly always told by the kind.)
+    [[gnu::always_inline]] static bool LetsGo(const SConsumer& c, const QM::SyntaxParser::SStateRegion& region,
+                                              TBits cur)
+    {
+        if (region.m_pRegion != c.pEndKind || (cur & c.endBits) == 0) [[likely]]
+            return false;
+        return EndsOtherwise(c, region);
+    }
+    // The region's last character in the pass's lines is not c.chEnd (false where they cannot
+    // tell).
+    static bool EndsOtherwise(const SConsumer& c, const QM::SyntaxParser::SStateRegion& region);
     // A run in which some consumers keep the last region they pass over (most regions of a
     // template pass one over): a region costs only the look for its hearers, and each such
     // consumer looks back for the last region it passed over only at its next call and at the
@@ -362,6 +390,12 @@ private:
         // Its busy state's bit, then each resting state's; all of them.
         std::array<TBits, kRestStates + 1> aBits{};
         TBits all = 0;
+        // The kind it reads at rest only in regions ending with chEnd, in the pass's lines, and
+        // its resting states' bits while it names one (0: none).
+        const QM::SyntaxParser::ISynRegion* pEndKind = nullptr;
+        wchar_t chEnd = 0;
+        const std::vector<std::wstring_view>* pEndLines = nullptr;
+        TBits endBits = 0;
     };
     boost::container::small_vector<SConsumer, 2> m_aInfo;
     // The record of the consumer of each bit (in m_aInfo, made with the pass's list).

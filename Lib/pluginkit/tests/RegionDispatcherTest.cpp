@@ -18,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -962,6 +963,147 @@ TEST(RegionDispatcher, EachConsumerHearsTheRegionsOfItsKindsAmongMoreKindsThanTh
             dispatcher.OnParseDone();
             ASSERT_EQ(consumer.m_aHeard, expected) << "pass " << nPass;
         }
+    }
+}
+
+// A statement "Name Assign Call" whose Name region ends with "o" in the pass's line (a Name ending
+// otherwise starts none and breaks one under way), recorded with the last region it passed over
+// at rest before it. The twin hears every region it reads; the resting one reads only Name at rest,
+// names it as read there by its last character, and may keep the last region passed over.
+class CEndingStatementConsumer : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    explicit CEndingStatementConsumer(const std::wstring& sLine) : m_sLine(sLine) {}
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        m_nState = 0;
+        m_nLast = -1;
+        m_passed.m_pRegion = nullptr;
+        m_aFound.clear();
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        if (m_passed.m_pRegion)
+        {
+            m_nLast = m_passed.m_ptStart.x;
+            m_passed.m_pRegion = nullptr;
+        }
+        const ISynRegion* pKind = region.m_pRegion;
+        const int x = region.m_ptStart.x;
+        const bool bStart = pKind == Kind(Name) && m_sLine[static_cast<std::size_t>(x)] == L'o';
+        if (m_nState == 0 && pKind == Kind(Name) && !bStart)
+            ++m_nLetGoCalls;
+        switch (m_nState)
+        {
+        case 0:
+            if (bStart)
+            {
+                m_nStart = x;
+                m_nState = 1;
+            }
+            else if (pKind != Kind(Name))
+                m_nLast = x;
+            break;
+        case 1:
+            m_nState = pKind == Kind(Assign) ? 2 : bStart ? (m_nStart = x, 1) : 0;
+            break;
+        case 2:
+            if (pKind == Kind(Call))
+                m_aFound.push_back(std::to_string(m_nStart) + ".." + std::to_string(x) +
+                                   (m_bWithLast ? " after " + std::to_string(m_nLast) : std::string()));
+            m_nState = bStart ? (m_nStart = x, 1) : 0;
+            break;
+        }
+        return false;
+    }
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        return pKind == Kind(Name) || pKind == Kind(Assign) || pKind == Kind(Call) || pKind == Kind(Comma);
+    }
+    std::wstring GetHandlerName() override { return L"CEndingStatementConsumer"; }
+
+    std::vector<std::string> m_aFound;
+    int m_nLetGoCalls = 0;
+    bool m_bWithLast = true;
+
+protected:
+    const std::wstring& m_sLine;
+    int m_nState = 0;
+    int m_nStart = 0;
+    int m_nLast = -1;
+    SStateRegion m_passed;
+};
+
+class CRestingEndingConsumer final : public CEndingStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
+{
+public:
+    CRestingEndingConsumer(const std::wstring& sLine, bool bKeepsPassed, bool bLines)
+        : CEndingStatementConsumer(sLine), m_bKeepsPassed(bKeepsPassed), m_aLines{sLine}, m_bLines(bLines)
+    {
+    }
+    bool IsAtRest() const override { return m_nState == 0; }
+    bool ReadsAtRest(const ISynRegion* pKind) override { return pKind == Kind(Name); }
+    SStateRegion* PassedOver() override { return m_bKeepsPassed ? &m_passed : nullptr; }
+    SEndingWith ReadAtRestEndingWith() const override { return {Kind(Name), L'o', m_bLines ? &m_aLines : nullptr}; }
+
+private:
+    const bool m_bKeepsPassed;
+    const std::vector<std::wstring_view> m_aLines;
+    const bool m_bLines;
+};
+
+// A consumer that reads a kind at rest only where its region ends with one character is called
+// there for no other region of it, in single regions and in runs, keeping or not the region it
+// passed over; busy, it hears every one (a Name ending otherwise breaks its statement). It finds
+// what its twin hearing every region finds, the last region passed over before each statement
+// included. Where the pass's lines are not given, it is called for all of them and finds the same.
+TEST(RegionDispatcher, AKindReadAtRestByItsLastCharacterReachesTheConsumerThereOnlyWhenItEndsSo)
+{
+    struct SCase
+    {
+        bool bKeepsPassed;
+        bool bLines;
+    };
+    for (const SCase& c : {SCase{true, true}, SCase{false, true}, SCase{true, false}})
+    {
+        std::mt19937 random(185);
+        std::wstring sLine(200, L'x');
+        CTestDispatcher dispatcher;
+        CRestingEndingConsumer resting(sLine, c.bKeepsPassed, c.bLines);
+        CEndingStatementConsumer twin(sLine);
+        resting.m_bWithLast = twin.m_bWithLast = c.bKeepsPassed;
+        ASSERT_TRUE(dispatcher.Add(&resting));
+        // Names and the kinds passed over at rest, with others none reads.
+        std::discrete_distribution<int> kinds({4, 2, 2, 1, 3});
+        std::size_t nFound = 0;
+        for (int nPass = 0; nPass < 300; ++nPass)
+        {
+            for (wchar_t& ch : sLine)
+                ch = random() % 3 == 0 ? L'o' : L'x';
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
+            twin.OnParseBegin(full, nullptr);
+            for (const SStateRegion& region : aRegions)
+                if (twin.ReadsRegion(region.m_pRegion))
+                    twin.OnRegion(region);
+            HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            ASSERT_EQ(resting.m_aFound, twin.m_aFound) << "pass " << nPass << (c.bKeepsPassed ? ", keeping" : "")
+                                                       << (c.bLines ? ", lines" : "");
+            nFound += twin.m_aFound.size();
+        }
+        EXPECT_GT(nFound, 100u);
+        EXPECT_GT(twin.m_nLetGoCalls, 1000);
+        if (c.bLines)
+            EXPECT_EQ(resting.m_nLetGoCalls, 0) << "called at rest for a Name ending otherwise";
+        else
+            EXPECT_EQ(resting.m_nLetGoCalls, twin.m_nLetGoCalls);
     }
 }
 

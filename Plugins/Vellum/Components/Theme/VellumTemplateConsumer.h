@@ -146,6 +146,8 @@ protected:
     void BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader);
     // The characters of the pass's text where the reader keeps it whole (0 otherwise).
     std::size_t WholeTextSize() const;
+    // The pass's text in its lines where the reader keeps it whole (null otherwise).
+    const std::vector<std::wstring_view>* Lines() const { return m_pLines; }
 
     std::wstring Text(const QM::SyntaxParser::SStateRegion& region) const;
     std::wstring Text(const TPoint& from, const TPoint& to) const;

@@ -71,6 +71,9 @@ public:
     const int* RestWord() const override { return &m_pass.eState; }
     std::span<const std::int8_t> RestStatesOfWord() const override;
     std::span<QM::SyntaxParser::ISynRegion* const> AnswersOver() const override { return m_kinds.aAll; }
+    // Between constructs a keyword matters only as "echo": one whose region ends otherwise is let
+    // go there (as MayBeEcho tells from the same character).
+    SEndingWith ReadAtRestEndingWith() const override { return {m_kinds.pKeyword, L'o', Lines()}; }
 
     enum EState : int
     {
