@@ -6,6 +6,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/DocumentedNodes.h"
+#include "Synx/Components/Semantic/PartNames.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
@@ -130,9 +131,9 @@ CPhpDocSemanticParser::~CPhpDocSemanticParser()
 void CPhpDocSemanticParser::InitComponent(ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;
-    if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader")))
+    if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(ReaderPartName())))
         SetReader(pReader);
-    if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")))
+    if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(ParserPartName())))
     {
         pParser->AddBackgroundConsumer(this);
         pParser->AddEndConsumer(&m_listener);

@@ -14,6 +14,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/Semantic/PartNames.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Win/Gui/CatchUp.h"
@@ -68,6 +69,7 @@ QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
     return pStandart ? pStandart->GetController() : nullptr;
 }
 
+
 } // namespace
 
 CSynxDocument::CSynxDocument(QM::SDK::IApplication* pApp)
@@ -100,65 +102,54 @@ CSynxDocument::~CSynxDocument()
 
 void CSynxDocument::ReleaseAll(bool bLastFirst) noexcept
 {
-    // The name goes first: a component that looks others up while it goes finds the two lists
-    // alike, itself in neither.
-    while (!m_aComponents.empty())
-        if (bLastFirst)
-        {
-            m_aComponentNames.pop_back();
-            m_aComponents.pop_back();
-        }
-        else
-        {
-            m_aComponentNames.erase(m_aComponentNames.begin());
-            m_aComponents.pop_front();
-        }
+    // A component leaves the list before it goes: one that looks others up while it goes finds
+    // the rest, itself not.
+    while (!m_aParts.empty())
+    {
+        const auto it = bLastFirst ? m_aParts.end() - 1 : m_aParts.begin();
+        ComponentPtr pGoing = std::move(it->pComponent);
+        m_aParts.erase(it);
+        pGoing.reset();
+    }
 }
 
 void CSynxDocument::AddComponent(ComponentPtr pComponent)
 {
-    // Room for a language document's components at once (a PHP file's has eleven): one block
-    // instead of one for each name.
-    if (m_aComponentNames.capacity() == 0)
-        m_aComponentNames.reserve(kComponentsRoom);
-    m_aComponentNames.push_back(pComponent ? pComponent->GetComponentName() : std::wstring());
-    try
-    {
-        m_aComponents.push_back(std::move(pComponent));
-    }
-    catch (...)
-    {
-        m_aComponentNames.pop_back();
-        throw;
-    }
+    // Room for a language document's components at once (a PHP file's has eleven).
+    if (m_aParts.capacity() == 0)
+        m_aParts.reserve(kComponentsRoom);
+    std::wstring sName = pComponent ? pComponent->GetComponentName() : std::wstring();
+    m_aParts.push_back({std::move(sName), std::move(pComponent)});
 }
 
 template <class F> void CSynxDocument::ForEachNamed(const std::wstring& sName, F&& fn)
 {
-    auto itName = m_aComponentNames.begin();
-    for (auto it = m_aComponents.begin(); it != m_aComponents.end(); ++it, ++itName)
-        if (*it && *itName == sName && fn(it, itName))
+    for (auto it = m_aParts.begin(); it != m_aParts.end(); ++it)
+        if (it->pComponent && it->sName == sName && fn(it))
             return;
 }
 
 void CSynxDocument::RemoveComponent(const std::wstring& sName)
 {
+    ComponentPtr pGoing;
     ForEachNamed(sName,
-                 [&](auto it, auto itName)
+                 [&](auto it)
                  {
-                     m_aComponentNames.erase(itName);
-                     m_aComponents.erase(it);
+                     pGoing = std::move(it->pComponent);
+                     m_aParts.erase(it);
                      return true;
                  });
+    // It goes once out of the list.
+    pGoing.reset();
 }
 
 CSynxDocument::ComponentPtr CSynxDocument::GetComponent(const std::wstring& sName)
 {
     ComponentPtr pFound;
     ForEachNamed(sName,
-                 [&](auto it, auto)
+                 [&](auto it)
                  {
-                     pFound = *it;
+                     pFound = it->pComponent;
                      return true;
                  });
     if (!pFound)
@@ -170,12 +161,21 @@ std::vector<CSynxDocument::ComponentPtr> CSynxDocument::GetComponents(const std:
 {
     std::vector<ComponentPtr> found;
     ForEachNamed(sName,
-                 [&](auto it, auto)
+                 [&](auto it)
                  {
-                     found.push_back(*it);
+                     found.push_back(it->pComponent);
                      return false;
                  });
     return found;
+}
+
+std::vector<CSynxDocument::ComponentPtr> CSynxDocument::GetAllComponents() const
+{
+    std::vector<ComponentPtr> aAll;
+    aAll.reserve(m_aParts.size());
+    for (const SPart& part : m_aParts)
+        aAll.push_back(part.pComponent);
+    return aAll;
 }
 
 void CSynxDocument::StopTimer() noexcept
@@ -249,7 +249,7 @@ void CSynxDocument::RedrawChangedAreas() noexcept
 
 std::shared_ptr<IParser> CSynxDocument::FindParser()
 {
-    return std::dynamic_pointer_cast<IParser>(GetComponent(L"IParser"));
+    return std::dynamic_pointer_cast<IParser>(GetComponent(ParserPartName()));
 }
 
 template <class F> void CSynxDocument::Guarded(const char* sWhere, F&& fn) noexcept
@@ -380,10 +380,12 @@ void CSynxDocument::Close()
 void CSynxDocument::InitComponents()
 {
     // Every document answers for some language, if only for "empty".
-    if (GetComponents(L"ISemanticParserBase").empty())
+    bool bSemantic = false;
+    ForEachNamed(SemanticPartName(), [&](auto) { return bSemantic = true; });
+    if (!bSemantic)
         AddComponent(std::make_shared<CEmptySemanticParser>());
     // Take a copy: a component may add others while it initialises.
-    std::vector<ComponentPtr> aComponents(m_aComponents.begin(), m_aComponents.end());
+    const std::vector<ComponentPtr> aComponents = GetAllComponents();
     for (const auto& pComponent : aComponents)
         pComponent->InitComponent(this);
     if (m_pHost)
@@ -399,13 +401,12 @@ void CSynxDocument::AddBracketParser(const std::vector<ISynRegion*>& aOpenKinds,
 
 std::vector<std::shared_ptr<ISemanticParserBase>> CSynxDocument::GetSemanticParsers()
 {
-    // Straight from the lists (every plug-in's document hook asks, for each file of a run).
-    static const std::wstring sName = L"ISemanticParserBase";
+    // Straight from the list (every plug-in's document hook asks, for each file of a run).
     std::vector<std::shared_ptr<ISemanticParserBase>> aParsers;
-    ForEachNamed(sName,
-                 [&](auto it, auto)
+    ForEachNamed(SemanticPartName(),
+                 [&](auto it)
                  {
-                     if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(*it))
+                     if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(it->pComponent))
                          aParsers.push_back(std::move(pParser));
                      return false;
                  });

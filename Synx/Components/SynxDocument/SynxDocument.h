@@ -39,7 +39,7 @@ class IParser;
 // The main frame's timers; null without a frame.
 QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp);
 
-class CSynxDocument : public QM::SDK::CStorageImpl<ISynxDocument>,
+class CSynxDocument : public ISynxDocument,
                       public QM::Base::ITimerHandler,
                       public IParsedPartHolder
 {
@@ -54,11 +54,13 @@ public:
 
     // The component storage. A component's name is fixed: it is asked once, when the component
     // is added, and not again at every look-up (the parsers of a project's run look up the
-    // reader, the parser and the semantic parsers of each of thousands of files by name).
+    // reader, the parser and the semantic parsers of each of thousands of files by name). Kept
+    // with the components in one block of room rather than a list node each.
     void AddComponent(ComponentPtr pComponent) override;
     void RemoveComponent(const std::wstring& sName) override;
     ComponentPtr GetComponent(const std::wstring& sName) override;
     std::vector<ComponentPtr> GetComponents(const std::wstring& sName) override;
+    std::size_t GetComponentCount() const { return m_aParts.size(); }
 
     // ISynxDocument.
     std::wstring GetFactoryName() override { return m_sFactoryName; }
@@ -103,15 +105,14 @@ public:
 
     int GetParseDelay() const { return m_nParseDelay; }
     // Every component in the order it was added (the order they are initialised in).
-    std::vector<ComponentPtr> GetAllComponents() const { return {m_aComponents.begin(), m_aComponents.end()}; }
+    std::vector<ComponentPtr> GetAllComponents() const;
     bool IsFullParsePending() const { return m_bFullParse; }
 
 private:
     // Lets the components go one by one, the first added first (bLastFirst: the last first),
-    // each name with its component.
+    // each out of the list before it goes.
     void ReleaseAll(bool bLastFirst) noexcept;
-    // Calls fn(itComponent, itName) for each component of that name, in order, until it answers
-    // true (the two lists are walked side by side).
+    // Calls fn(itPart) for each component of that name, in order, until it answers true.
     template <class F> void ForEachNamed(const std::wstring& sName, F&& fn);
     // The "IParser" component as a parser; null when that component is no parser.
     // CCriticalError when there is no such component.
@@ -137,8 +138,14 @@ private:
     // to the code that changed the text or to the timer loop.
     template <class F> void Guarded(const char* sWhere, F&& fn) noexcept;
 
-    // The name of each component, in the order of m_aComponents (empty for a null one).
-    std::vector<std::wstring> m_aComponentNames;
+    // A component with its name (empty for a null one).
+    struct SPart
+    {
+        std::wstring sName;
+        ComponentPtr pComponent;
+    };
+    // In the order they were added.
+    std::vector<SPart> m_aParts;
     static constexpr std::size_t kComponentsRoom = 16;
     QM::SDK::IDocument* m_pHost = nullptr;
     std::wstring m_sFileName;

@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/helpers/Trim.h"
+#include "Synx/Components/Semantic/PartNames.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/Reaper.h"
@@ -147,8 +148,8 @@ CScriptTodoHandler::~CScriptTodoHandler()
 void CScriptTodoHandler::InitComponent(ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;
-    m_pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
-    m_pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+    m_pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(ReaderPartName()));
+    m_pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(ParserPartName()));
     if (m_pParser)
         m_pParser->AddLiveConsumer(this);
     // Without the frame's timers no pause is ever armed, and the reader is the document's own:

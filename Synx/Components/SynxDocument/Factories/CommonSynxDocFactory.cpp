@@ -248,7 +248,7 @@ bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* 
     std::wstring sPath = pHost->GetPathName();
     if (sPath.empty())
         sPath = pHost->GetTitle();
-    return pComponent && pComponent->GetParserModeResolver()->GetParserMode(sPath) == GetFactoryName();
+    return pComponent && IsFactoryName(pComponent->GetParserModeResolver()->GetParserMode(sPath));
 }
 
 bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent,
@@ -256,7 +256,7 @@ bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* 
 {
     if (type.IsMyFile(sPath) || type.IsMyContent(pReader))
         return true;
-    return pComponent && pComponent->GetParserModeResolver()->GetParserMode(sPath) == GetFactoryName();
+    return pComponent && IsFactoryName(pComponent->GetParserModeResolver()->GetParserMode(sPath));
 }
 
 std::shared_ptr<CParserBase>

@@ -90,6 +90,8 @@ public:
                               std::shared_ptr<IReader> pReader) override;
     void OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost) override;
     std::wstring GetFactoryName() override { return {}; }
+    // Whether sName is GetFactoryName(), answered without making the name where a factory can.
+    virtual bool IsFactoryName(const std::wstring& sName) { return sName == GetFactoryName(); }
 
     // The completion, comment, function-help, auto-fill and highlight managers, then the
     // file-path completion handler. bShown false for a file's document made for the code model,

@@ -69,7 +69,9 @@ public:
                             std::shared_ptr<IReader> pReader) final;
     bool SetupReaderCheckDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                   const std::wstring& sPath) final;
-    std::wstring GetFactoryName() override { return m_language.szFactoryName; }
+    std::wstring GetFactoryName() final { return m_language.szFactoryName; }
+    // Asked of every factory for each file of a project's run that its type does not claim.
+    bool IsFactoryName(const std::wstring& sName) final { return sName == m_language.szFactoryName; }
 
 protected:
     CLanguageSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication,

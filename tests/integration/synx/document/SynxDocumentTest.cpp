@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace QM::SyntaxParser;
 using QM::SyntaxParser::Testing::CLanguageParser;
@@ -195,6 +197,140 @@ TEST(SynxDocumentAlone, CloseReleasesLastAddedFirstAndInitAddsNothingTwice)
     pDoc->Close();
     EXPECT_EQ(aHosts, (std::vector<QM::SDK::IDocument*>{nullptr}));
     EXPECT_EQ(aReleased, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+}
+
+// A component that, as it goes, notes which components of the document it can still find.
+class CLooking : public QM::SDK::IComponent1<ISynxDocument>
+{
+public:
+    CLooking(std::wstring sName, ISynxDocument* pDoc, std::vector<std::wstring>* pLog)
+        : m_sName(std::move(sName)), m_pDoc(pDoc), m_pLog(pLog)
+    {
+    }
+    ~CLooking() override
+    {
+        std::wstring sSeen = m_sName + L":";
+        for (const wchar_t* szName : {L"A", L"B", L"C"})
+            sSeen += std::to_wstring(m_pDoc->GetComponents(szName).size());
+        m_pLog->push_back(sSeen);
+    }
+    void InitComponent(ISynxDocument*) override {}
+    std::wstring GetComponentName() override { return m_sName; }
+
+private:
+    std::wstring m_sName;
+    ISynxDocument* m_pDoc;
+    std::vector<std::wstring>* m_pLog;
+};
+
+// Adds, removals and look-ups in a seeded random order, null components among them, against a
+// list of names and components: every answer is the model's, in the order of adding.
+TEST(SynxDocumentAlone, TheComponentsFollowAListThroughRandomAddsRemovalsAndLookUps)
+{
+    const wchar_t* const aNames[] = {L"IParser", L"IReader", L"ISemanticParserBase", L"X", L""};
+    for (unsigned nSeed = 1; nSeed <= 20; ++nSeed)
+    {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 random(nSeed);
+        std::vector<std::wstring> aReleased;
+        CSynxDocument doc(L"/tmp/none.php", nullptr);
+        // The model: each component with its name, null ones named "".
+        std::vector<std::pair<std::wstring, std::shared_ptr<CNoted>>> model;
+        const auto pick = [&] { return std::wstring(aNames[random() % std::size(aNames)]); };
+        for (int nStep = 0; nStep < 300; ++nStep)
+        {
+            const std::wstring sName = pick();
+            switch (random() % 6)
+            {
+            case 0:
+            case 1:
+            {
+                auto p = random() % 8 == 0 ? nullptr : std::make_shared<CNoted>(sName, &aReleased);
+                doc.AddComponent(p);
+                model.emplace_back(p ? sName : std::wstring(), p);
+                break;
+            }
+            case 2:
+            {
+                doc.RemoveComponent(sName);
+                const auto it = std::find_if(model.begin(), model.end(),
+                                             [&](const auto& m) { return m.second && m.first == sName; });
+                if (it != model.end())
+                    model.erase(it);
+                break;
+            }
+            case 3:
+            {
+                const auto it = std::find_if(model.begin(), model.end(),
+                                             [&](const auto& m) { return m.second && m.first == sName; });
+                if (it == model.end())
+                    EXPECT_THROW(doc.GetComponent(sName), QM::Base::CCriticalError);
+                else
+                    EXPECT_EQ(doc.GetComponent(sName), it->second);
+                break;
+            }
+            case 4:
+            {
+                std::vector<CSynxDocument::ComponentPtr> expected;
+                for (const auto& [sHeld, p] : model)
+                    if (p && sHeld == sName)
+                        expected.push_back(p);
+                EXPECT_EQ(doc.GetComponents(sName), expected);
+                break;
+            }
+            default:
+            {
+                std::vector<CSynxDocument::ComponentPtr> expected;
+                for (const auto& m : model)
+                    expected.push_back(m.second);
+                EXPECT_EQ(doc.GetAllComponents(), expected);
+                EXPECT_EQ(doc.GetComponentCount(), model.size());
+                break;
+            }
+            }
+        }
+        // Close lets the reader go as it detaches, then the rest from the last added; each went
+        // when it left the list.
+        std::vector<std::wstring> aExpected;
+        const auto reader = std::find_if(model.begin(), model.end(),
+                                         [&](const auto& m) { return m.second && m.first == L"IReader"; });
+        if (reader != model.end())
+        {
+            aExpected.push_back(L"IReader");
+            model.erase(reader);
+        }
+        for (auto it = model.rbegin(); it != model.rend(); ++it)
+            if (it->second)
+                aExpected.push_back(it->first);
+        const std::size_t nBefore = aReleased.size();
+        model.clear();
+        doc.Close();
+        EXPECT_EQ(std::vector<std::wstring>(aReleased.begin() + std::ptrdiff_t(nBefore), aReleased.end()), aExpected);
+        EXPECT_EQ(doc.GetComponentCount(), 0u);
+    }
+}
+
+// A component going (closed, removed, or with the document) finds the others still there and
+// itself gone; the document lets them go from the first added, Close from the last.
+TEST(SynxDocumentAlone, AComponentGoingFindsTheOthersAndNotItself)
+{
+    std::vector<std::wstring> aSeen;
+    {
+        auto pDoc = std::make_shared<CSynxDocument>(L"/tmp/none.php", nullptr);
+        for (const wchar_t* szName : {L"A", L"B", L"C"})
+            pDoc->AddComponent(std::make_shared<CLooking>(szName, pDoc.get(), &aSeen));
+        pDoc->RemoveComponent(L"B");
+        EXPECT_EQ(aSeen, (std::vector<std::wstring>{L"B:101"}));
+        pDoc->AddComponent(std::make_shared<CLooking>(L"B", pDoc.get(), &aSeen));
+        aSeen.clear();
+    }
+    EXPECT_EQ(aSeen, (std::vector<std::wstring>{L"A:011", L"C:010", L"B:000"}));
+    aSeen.clear();
+    auto pDoc = std::make_shared<CSynxDocument>(L"/tmp/none.php", nullptr);
+    for (const wchar_t* szName : {L"A", L"B", L"C"})
+        pDoc->AddComponent(std::make_shared<CLooking>(szName, pDoc.get(), &aSeen));
+    pDoc->Close();
+    EXPECT_EQ(aSeen, (std::vector<std::wstring>{L"C:110", L"B:100", L"A:000"}));
 }
 
 TEST(SynxDocumentAlone, SemanticParsersAreFoundByLanguageAndPositionAndTheEmptyOneIsAddedOnce)
