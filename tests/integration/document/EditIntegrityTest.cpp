@@ -646,9 +646,11 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         // the history.
         else if (Text() != sBefore || m_pEdit->GetUndoRedo()->ToXml() != sStepsBefore)
         {
-            // A typed character may leave a second step after its own: the auto-fill's (a bracket
-            // pair, a block). One undo then shows the character alone, and redo the fill again.
-            if (nAction == 0)
+            // A typed character or a line break may leave a second step after its own: the
+            // auto-fill's (a bracket pair, a block, a doc comment's " * "), whose handlers judge by
+            // the document's last parse, which may or may not have caught up with the edits
+            // before. One undo then shows the key's own step alone, and redo the fill again.
+            if (nAction == 0 || nAction == 1)
             {
                 const std::wstring sAfter = Text();
                 Key(Qt::Key_Z, Qt::ControlModifier);
