@@ -11,6 +11,10 @@
 #include "Win/File.h"
 #include "Win/Gui/App.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -76,15 +80,22 @@ inline double Ms(Clock::time_point a, Clock::time_point b)
 
 // Waits for the condition, looking after every pass of the event loop: the host's test helper
 // pumps for 5 ms between looks, which would add up to 5 ms to every wait timed here, and a round
-// waits twice (the page, then its place) where the engine's reload waits once.
+// waits twice (the page, then its place) where the engine's reload waits once. Between passes
+// the thread sleeps until something comes, as the program's own loop does (and its idle work
+// runs, as there): a wait that polled took a whole core from the engine's processes on two
+// cores, and most from what waits here longest (the preview's load, where the inspector's first
+// switch waits mostly in its own waits, which sleep).
 inline bool WaitFor(const std::function<bool()>& fnDone, int nMs = 30000)
 {
     const auto until = Clock::now() + std::chrono::milliseconds(nMs);
+    // Wakes the loop to look at the clock when nothing else comes.
+    QTimer wake;
+    wake.start(20);
     while (!fnDone())
     {
         if (Clock::now() > until)
             return false;
-        Win::CApp::PumpMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
