@@ -104,6 +104,8 @@ bool CGroupViewStorageInspector::Activate(IViewStorage* pPrevious, bool)
         m_pBrowserStorage->Activate(pPrevious, true);
     // After the browser: the engine starts its page while the document is parsed.
     OnFirstShow();
+    if (auto* pBrowserStorage = dynamic_cast<CViewStorageBrowser*>(m_pBrowserStorage))
+        pBrowserStorage->RunPageStartSteps();
     const bool bHandled = CGroupViewStorage::Activate(pPrevious, true);
     m_pFrameStorage->ShowUrlBox(false);
     if (CModeSelectToolBar* pBar = m_pFrameStorage->GetModeSelectToolBar())

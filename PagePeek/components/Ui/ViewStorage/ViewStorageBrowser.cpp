@@ -10,11 +10,10 @@
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Web/EngineWork.h"
 #include "Web/PageBridge.h"
 #include "Win/Gui/BoundedWait.h"
 #include "Win/Gui/DocView.h"
-
-#include <chrono>
 
 namespace QM::PagePeek
 {
@@ -24,31 +23,37 @@ namespace
 
 constexpr unsigned kStrPreviewInBrowser = 30503;
 
-// The engine starts a page's process in a burst of small steps on this thread over the load's
-// first ten or fifteen milliseconds. Held up by the source's parse and the panes' making that
-// follow, those steps waited, and the inspector's empty page came some 30 ms later than with the
-// loop turning first; the parse and the panes cost the same either way.
-constexpr long long kPageStartMs = 15;
-// Never longer than this, whether the engine has told of the load or not.
+// The engine starts a page's process in a burst of small steps on this thread (a hundred or
+// two, a few milliseconds in all), then steps as the process answers. Held up by the source's
+// parse and the panes' making that follow, they waited, and the inspector's empty page came
+// 25-30 ms later than with them run first and between those pieces; the parse and the panes
+// cost the same either way.
+// Never longer than this for one run of the steps.
+constexpr unsigned kStepsMostMs = 20;
+// Nor for the turn that waits for the engine to tell of the load, whether it does or not.
 constexpr unsigned kPageStartMostMs = 150;
 
-// Turns the loop, as a wait for the page does (input held until after), until the load of the
-// page's empty document has begun and kPageStartMs have passed, or it has loaded. Not inside
-// another wait: its own would refuse to run.
+bool PageStarting(Web::CWebView& view)
+{
+    return view.HasEngine() && view.GetPageBridge().IsLoadingBase();
+}
+
+// Runs the burst of the engine's steps, then turns the loop, as a wait for the page does (input
+// held until after), until the engine has told that the load of the page's empty document has
+// begun, or it has loaded. Not inside another wait: its own would refuse to run.
 void LetPageStart(Web::CWebView& view)
 {
     Web::CPageBridge& bridge = view.GetPageBridge();
-    if (!view.HasEngine() || !bridge.IsLoadingBase() || Win::CBoundedWait::IsWaiting())
+    if (!PageStarting(view) || Win::CBoundedWait::IsWaiting())
         return;
-    const auto start = std::chrono::steady_clock::now();
+    Web::RunEngineSteps(kStepsMostMs);
     Win::CBoundedWait wait;
     auto check = [&]
     {
-        const long long nMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (!bridge.IsLoadingBase() || (view.IsLoading() && nMs >= kPageStartMs))
+        if (!bridge.IsLoadingBase() || view.IsLoading())
             wait.Finish();
     };
+    check();
     wait.OnSlow(1, check, {}, 1);
     try
     {
@@ -124,6 +129,13 @@ void CViewStorageBrowser::PointPageAtSource()
     Web::CPageBridge& bridge = pView->GetPageBridge();
     bridge.SetSourceUrl(pDocument->GetPathName());
     bridge.PrepareBase();
+}
+
+void CViewStorageBrowser::RunPageStartSteps()
+{
+    auto* pView = dynamic_cast<Web::CWebView*>(m_pBrowser);
+    if (pView && IsWindowAlive() && PageStarting(*pView))
+        Web::RunEngineSteps(kStepsMostMs);
 }
 
 bool CViewStorageBrowser::Activate(IViewStorage* pPrevious, bool bSetActiveView)

@@ -35,6 +35,10 @@ public:
     // (it may have been saved elsewhere since) and starts loading its empty page unless the page
     // is that already, so that the next fill finds it loaded or loading.
     void PointPageAtSource();
+    // While the inspector's empty page is starting (the first show of a frame's inspector), runs
+    // the engine's steps that wait for this thread, so that the page goes on between the pieces
+    // of the inspector's own start; nothing else runs. Does nothing otherwise.
+    void RunPageStartSteps();
 
 protected:
     // Makes the browser view object (no window yet).

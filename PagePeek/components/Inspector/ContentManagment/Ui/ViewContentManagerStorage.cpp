@@ -22,6 +22,7 @@
 #include "PagePeek/components/Inspector/Utils/StyleSheetPath.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/UIManager.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
 #include "Platform/Win/Path.h"
 
 #include <algorithm>
@@ -330,6 +331,11 @@ void CViewContentManagerStorageWithCSS::Activate()
 {
     if (!m_pDynManager)
         return;
+    // The first wiring comes while the engine starts the inspector's page: the engine's steps
+    // run before and after it, not after the page's build has begun waiting.
+    CViewStorageBrowser* pBrowserStorage = m_pFrame ? m_pFrame->GetBrowserViewStorage() : nullptr;
+    if (pBrowserStorage)
+        pBrowserStorage->RunPageStartSteps();
     m_pDynManager->SetBufferCSSCodeContent(m_pOpener->GetBufferCSSCodeContent());
     m_pDynManager->SetDynCSSFiller(m_pDynFiller);
     CViewContentManagerStorage::Activate();
@@ -342,6 +348,8 @@ void CViewContentManagerStorageWithCSS::Activate()
     m_pOpener->Rebind(true);
     if (CDynCSSViewController* pController = m_pDynManager->GetDynController())
         m_pDynFiller->AttachView(ViewEditOf(pController->GetView()));
+    if (pBrowserStorage)
+        pBrowserStorage->RunPageStartSteps();
 }
 
 } // namespace QM::PagePeek
