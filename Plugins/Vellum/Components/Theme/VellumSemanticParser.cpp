@@ -65,20 +65,32 @@ bool CVellumSemanticParser::OnParseBegin(const SChangedRange& range, std::shared
 
 int CVellumSemanticParser::RestState() const
 {
-    return m_nState == AssignStart ? 0 : m_nState == AssignAfterBase ? 1 : -1;
+    return m_nState == AssignStart ? 0 : m_nState == AssignAfterBase ? 1 : m_nState == AssignAfterAssign ? 2 : -1;
 }
 
 std::span<const std::int8_t> CVellumSemanticParser::RestStatesOfWord() const
 {
     // As RestState tells them, state by state.
-    static constexpr std::int8_t kStates[] = {0, -1, 1};
+    static constexpr std::int8_t kStates[] = {0, 2, 1};
     static_assert(AssignStart == 0 && AssignAfterAssign == 1 && AssignAfterBase == 2);
     return kStates;
 }
 
 bool CVellumSemanticParser::ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState)
 {
-    return pRegion && pRegion == (nState == 0 ? m_kinds.pAssign : nState == 1 ? m_kinds.pSemicolon : nullptr);
+    if (!pRegion)
+        return false;
+    switch (nState)
+    {
+    case 0:
+        return pRegion == m_kinds.pAssign;
+    case 1:
+        return pRegion == m_kinds.pSemicolon;
+    case 2:
+        return pRegion == m_kinds.pSemicolon || pRegion == m_kinds.pBase;
+    default:
+        return false;
+    }
 }
 
 bool CVellumSemanticParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion)

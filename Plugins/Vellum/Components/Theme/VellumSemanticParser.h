@@ -50,12 +50,13 @@ public:
     bool ReadsRegion(const QM::SyntaxParser::ISynRegion* pRegion) override;
     // Outside the form it waits for an "=" alone: of the variables, "::" and ";" before it only
     // the last one counts (a variable starts the form, the others end it), which the dispatcher
-    // hands over at the "=" (a template has many more variables than assignments). Once a "::"
-    // region came after the "=", it waits for the ";" alone: nothing else there changes what it
-    // records (an assignment's right side holds many such regions).
+    // hands over at the "=" (a template has many more variables than assignments). After the "="
+    // it waits for a "PHP:PHP Base" region (where "::" is) or the ";", and once the first came,
+    // for the ";" alone: nothing else there changes what it records (an assignment's right side
+    // holds many variables and "=").
     bool IsAtRest() const override { return RestState() >= 0; }
     bool ReadsAtRest(const QM::SyntaxParser::ISynRegion* pRegion) override { return ReadsInRestState(pRegion, 0); }
-    int RestStates() const override { return 2; }
+    int RestStates() const override { return 3; }
     int RestState() const override;
     bool ReadsInRestState(const QM::SyntaxParser::ISynRegion* pRegion, int nState) override;
     QM::SyntaxParser::SStateRegion* PassedOver() override { return &m_passed; }
