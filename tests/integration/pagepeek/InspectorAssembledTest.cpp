@@ -148,11 +148,13 @@ protected:
     {
         return ElementOf(Storage()->GetHTMLDOMManager()->GetDOMContent(), sId);
     }
-    // A real click of the left button in the middle of the page's element.
+    // A real click of the left button in the middle of the page's element, once the inspector's
+    // page content has it: the page applies a build's styles before the build's answer binds the
+    // content's nodes, so a page that shows a style already may have no element to click yet.
     bool ClickElement(const std::wstring& sId)
     {
-        const std::shared_ptr<CHTMLDOMContentNode> pNode = Element(sId);
-        if (!pNode)
+        std::shared_ptr<CHTMLDOMContentNode> pNode;
+        if (!DocTest::PumpUntil([&] { return (pNode = Element(sId)) != nullptr; }, kPageWaitMs))
             return false;
         const Win::RECT r = pNode->GetElement()->GetBoundingRect();
         QWidget* pWidget = m_pBrowser->GetWidget();
