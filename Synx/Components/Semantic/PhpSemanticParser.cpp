@@ -1369,9 +1369,20 @@ void CPhpSemanticParser::FullReset()
     m_area.m_aRanges.clear();
     m_bInArea = false;
     m_ptBlockStart = CTextPoint(-1, -1);
-    m_tree.clear();
+    // A tree that is still the root it was made with (a file's first pass: every file of a
+    // project's run) is kept as it is: freeing it and making it again took two blocks a file.
+    const iterator root = Root();
+    const bool bFresh = root && !root->first_child && !root->next_sibling && root->data.m_sName == L"--PHP--" &&
+                        !root->data.m_pRegion && root->data.m_ptStart == CTextPoint(0, 0) &&
+                        root->data.m_ptEnd == CTextPoint(0, 0) && root->data.m_Data == GENERIC_NODE &&
+                        root->data.m_nExtra == 0 && root->data.m_bSortByPos == 0 && root->data.m_bUsed == 1 &&
+                        !root->data.m_Info.HasBlock();
+    if (!bFresh)
+    {
+        m_tree.clear();
+        m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    }
     m_index.clear();
-    m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     m_aStack.assign(1, {Root(), Scope, 0, 0});
     m_nState = Scope;
     m_ptNeededStart = CTextPoint(-1, -1);

@@ -474,6 +474,36 @@ TEST_F(PhpSemanticTest, APassOverAnOlderCopyOfTheTextStoresWhatTheTextIsNow)
 // Seeded random edits of real files, told to the keeper and lexed as the editor's buffer makes
 // them, leave the stored tree and calls that a fresh document makes of the final text; most of
 // the passes are partial.
+// Whole texts parsed one after another by one parser, in a seeded order, empty ones and texts with
+// no PHP among them: each leaves the tree a new parser's parse of it leaves, in both modes.
+TEST_F(PhpSemanticTest, WholeTextsParsedInTurnLeaveTheTreesOfNewParsers)
+{
+    const std::vector<std::wstring> aTexts = {L"",
+                                              L"<?php",
+                                              L"<?php\n",
+                                              L"<html><body></body></html>",
+                                              L"<?php class A { public function f($x) {} }",
+                                              L"<?php function g($p) { return 1; }\n$y = 2;",
+                                              L"<?php define('D', 2); const K = 1; include 'x.php';",
+                                              L"text <?php interface I { function m(); } ?> more",
+                                              L"?>"};
+    for (const bool bFileMode : {false, true})
+        for (unsigned nSeed = 1; nSeed <= 6; ++nSeed)
+        {
+            SCOPED_TRACE(std::to_string(nSeed) + (bFileMode ? " file mode" : ""));
+            std::mt19937 random(nSeed);
+            SPhpDocument turns(m_regions, L"", bFileMode);
+            for (int i = 0; i < 25; ++i)
+            {
+                const std::wstring& sText = aTexts[random() % aTexts.size()];
+                SCOPED_TRACE(Win::ToUtf8(sText));
+                turns.Reparse(sText);
+                SPhpDocument fresh(m_regions, sText, bFileMode);
+                ASSERT_EQ(Brief(turns.Stored()), Brief(fresh.Stored()));
+            }
+        }
+}
+
 TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
 {
     QM_NEED_WORDPRESS(folder);
