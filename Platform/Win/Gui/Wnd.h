@@ -287,7 +287,7 @@ bool PostToUIThread(std::function<void()> fn);
 class CGatherPosts
 {
 public:
-    static constexpr std::size_t kGatheredMost = 8;
+    static constexpr std::size_t kGatheredMost = 32;
     static constexpr std::chrono::milliseconds kGatheredLongest{5};
 
     CGatherPosts() noexcept;
