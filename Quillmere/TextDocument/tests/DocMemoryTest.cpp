@@ -121,16 +121,11 @@ TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughT
     Type(pView, "$x = 1;");
     QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
     QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+    Pump(100);
 
     QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
     QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
     const auto& aLines = at.m_buffer;
-    // The turn-back of the lines read waits for a turn of the loop with nothing else to do: an
-    // unoptimised build gets there later.
-    const auto TurnedBack = [&]
-    { return static_cast<double>(aLines.CountObjects()) < 0.05 * static_cast<double>(aLines.size()); };
-    Pump(100);
-    PumpUntil(TurnedBack, 10000);
     // Shown, painted and typed into, the view keeps the lines of plain text as records: objects
     // only for what it read since the last turn-back (a few screens) and the lines that are not
     // plain.
@@ -144,7 +139,6 @@ TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughT
     // Every line was made an object by that walk; the event loop turns them back.
     EXPECT_EQ(aLines.CountObjects(), aLines.size());
     Pump(100);
-    PumpUntil(TurnedBack, 10000);
     const std::size_t nObjectsAfter = aLines.CountObjects();
     std::printf("%zu line objects once the window has been idle after every line was read\n", nObjectsAfter);
     EXPECT_LT(static_cast<double>(nObjectsAfter), 0.05 * static_cast<double>(aLines.size()));
