@@ -622,17 +622,14 @@ void CCacher::DeliverStored(const ConsumerList* pList)
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
                                        if (!bAccepted || bSliced)
                                            return;
-                                       // Background and end consumers hear the kinds they read
-                                       // alone, as the worker hands them over, and an end
-                                       // consumer from the line it needs on (one that keeps
-                                       // what lies before an edit). (A parse made once replays
-                                       // its plain list whole: no kinds to ask.)
-                                       const bool bEnd = pList == m_pEnd;
+                                       // The consumers hear the kinds they read alone, as the
+                                       // worker hands them over, and an end consumer from the
+                                       // line it needs on (one that keeps what lies before an
+                                       // edit). (A parse made once replays its plain list
+                                       // whole: no kinds to ask.)
                                        ReplayStored(*pConsumer,
-                                                    (pList == m_pBackground || bEnd) && !m_bOnce
-                                                        ? KindsReadBy(*pConsumer)
-                                                        : std::vector<char>(),
-                                                    bEnd ? pConsumer->GetNeededStart().y : 0);
+                                                    !m_bOnce ? KindsReadBy(*pConsumer) : std::vector<char>(),
+                                                    pList == m_pEnd ? pConsumer->GetNeededStart().y : 0);
                                        // Cut short: its end would build on part of the text.
                                        if (IsStopAsked())
                                            return;

@@ -99,8 +99,8 @@ void CStringAreasKeeper::MoveAreas(const SChangedRange& change)
             std::remove_if(first, last, [&](const SAreaRange& a) { return Deleted(a.start) || Deleted(a.end); }), last);
     }
     const CTextPoint q = bInsert ? b : e;
-    m_nLineDelta = bInsert ? e.y - b.y : b.y - e.y;
-    m_nColumnDelta = bInsert ? e.x - b.x : b.x - e.x;
+    const int nLineDelta = bInsert ? e.y - b.y : b.y - e.y;
+    const int nColumnDelta = bInsert ? e.x - b.x : b.x - e.x;
     for (auto it = FirstEndingFrom(q); it != m_aAreas.end(); ++it)
     {
         for (CTextPoint* pt : {&it->start, &it->end})
@@ -109,11 +109,11 @@ void CStringAreasKeeper::MoveAreas(const SChangedRange& change)
             // and at its end (right after the closing quote) outside: neither bound moves.
             if (*pt < q || (bInsert && *pt == q))
                 continue;
-            if (m_nLineDelta == 0 && pt->y > q.y)
+            if (nLineDelta == 0 && pt->y > q.y)
                 return;
             if (pt->y == q.y)
-                pt->x += m_nColumnDelta;
-            pt->y += m_nLineDelta;
+                pt->x += nColumnDelta;
+            pt->y += nLineDelta;
         }
     }
 }

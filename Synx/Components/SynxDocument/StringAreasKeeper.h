@@ -62,8 +62,6 @@ private:
     std::shared_ptr<IParser> m_pParser;
     // The line the accepted pass's regions are heard from.
     int m_nFirstLine = 0;
-    int m_nLineDelta = 0;
-    int m_nColumnDelta = 0;
 };
 
 class CPhpStringAreasKeeper : public CStringAreasKeeper
