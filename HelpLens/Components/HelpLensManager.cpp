@@ -103,6 +103,7 @@ void CHelpLensManager::AddHandler(std::shared_ptr<IHelpLensHandler> pHandler)
     m_aProviders.push_back(std::move(pHandler));
     m_aStates.push_back(kWaiting);
     m_aListed.push_back(false);
+    m_aAsked.push_back(false);
     // One added once the frame has loaded is read by a pass of its own.
     if (m_bStarted)
         LoadPending();
@@ -124,8 +125,8 @@ void CHelpLensManager::Start(QM::SDK::IApplication* pApp, IHelpIndexBar* pIndexB
         // The controller goes with the frame: no countdown after that.
         m_frameGone = pFrame->sigMainFrameDestroyed.connect([this](QM::SDK::IMainFrame*) { m_pTimers = nullptr; });
     }
-    // An index bar lists every topic: it wants the indexes now. Otherwise they wait for a text
-    // view or a search (WantIndexes).
+    // An index bar lists every topic: it wants the indexes now. Otherwise each waits for a
+    // search in its language or for the bar's first showing (WantIndexes).
     if (m_pIndexBar && bIndexBarNow)
         m_bWanted = true;
     LoadPending();
@@ -154,11 +155,11 @@ void CHelpLensManager::LoadPending()
                 if (auto* pSettings = dynamic_cast<CHelpLensSettings*>(pLens->GetSettings()))
                     pSettings->AddPreferences(m_pApp);
         }
-    if (m_pLoader || !m_bWanted)
+    if (m_pLoader)
         return;
     std::vector<std::pair<std::size_t, std::shared_ptr<IHelpLensHandler>>> aBatch;
     for (std::size_t i = 0; i < m_aProviders.size(); ++i)
-        if (m_aStates[i] == kWaiting)
+        if (m_aStates[i] == kWaiting && (m_bWanted || m_aAsked[i]))
         {
             m_aStates[i] = kLoading;
             aBatch.emplace_back(i, m_aProviders[i]);
@@ -224,10 +225,25 @@ void CHelpLensManager::OnProviderLoaded(std::size_t nIndex, const std::wstring& 
     {
         // Once the main window has been painted.
         Win::PostToUIThreadAfterPaints([sError] { Win::MessageBox(nullptr, L"ERROR\n" + sError, {}, Win::MB_OK); });
-        return;
     }
-    if (m_pIndexBar)
+    else if (m_pIndexBar)
         m_pIndexBar->AddHelpSource(m_aProviders[nIndex]);
+    // The searches that waited for an index are made again with what is read now; one that
+    // still meets an unread provider waits on.
+    if (m_bPaneWaits)
+        ShowPaneTopics(false);
+    if (m_bContextWaits)
+    {
+        try
+        {
+            DeliverContextHelp(false);
+        }
+        catch (...)
+        {
+            // The document has gone meanwhile: F1 does nothing, as it would have then.
+            m_bContextWaits = false;
+        }
+    }
 }
 
 void CHelpLensManager::OnLoaderDone()
@@ -239,6 +255,14 @@ void CHelpLensManager::OnLoaderDone()
     }
     // Providers added meanwhile get a pass of their own.
     LoadPending();
+}
+
+bool CHelpLensManager::IsAskedFor(const IHelpLensHandler* pProvider) const
+{
+    for (std::size_t i = 0; i < m_aProviders.size(); ++i)
+        if (m_aProviders[i].get() == pProvider)
+            return m_bWanted || m_aAsked[i];
+    return false;
 }
 
 bool CHelpLensManager::IsSearchable(const IHelpLensHandler* pProvider) const
@@ -269,8 +293,6 @@ void CHelpLensManager::WatchView(QM::SDK::IView* pView)
     m_aViewLinks.emplace_back(
         pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect([this] { OnCaretMoved(); }));
     m_aViewLinks.emplace_back(pView->sigViewDestroyed.connect([this](QM::SDK::IView*) { StopCountdown(); }));
-    // The caret's pauses in this view search the indexes from now on.
-    WantIndexes();
 }
 
 void CHelpLensManager::OnCaretMoved()
@@ -295,21 +317,41 @@ void CHelpLensManager::OnTimer()
 
 void CHelpLensManager::UpdateHelp()
 {
+    ShowPaneTopics(true);
+}
+
+void CHelpLensManager::ShowPaneTopics(bool bCounted)
+{
     try
     {
-        std::vector<SHelpPage> aPages = FindPages();
+        bool bUnread = false;
+        std::vector<SHelpPage> aPages = Search(bCounted, bUnread);
+        m_bPaneWaits = bUnread;
         if (m_pPane)
             m_pPane->ShowTopics(aPages);
     }
     catch (...)
     {
         // No edit view, no parser document: the pane keeps what it showed.
+        m_bPaneWaits = false;
     }
 }
 
 void CHelpLensManager::ShowContextHelp()
 {
-    std::vector<SHelpPage> aPages = FindPages();
+    // A later F1 answers for itself.
+    m_bContextWaits = false;
+    DeliverContextHelp(true);
+}
+
+void CHelpLensManager::DeliverContextHelp(bool bCounted)
+{
+    bool bUnread = false;
+    std::vector<SHelpPage> aPages = Search(bCounted, bUnread);
+    // Nothing is offered from a part of the answer: a page not yet read may be the one.
+    m_bContextWaits = bUnread;
+    if (bUnread)
+        return;
     if (m_fnPages)
         m_fnPages(aPages);
     else
@@ -318,7 +360,13 @@ void CHelpLensManager::ShowContextHelp()
 
 std::vector<SHelpPage> CHelpLensManager::FindPages()
 {
-    WantIndexes();
+    bool bUnread = false;
+    return Search(true, bUnread);
+}
+
+std::vector<SHelpPage> CHelpLensManager::Search(bool bCounted, bool& bUnread)
+{
+    bUnread = false;
     QM::Editor::IViewEdit* pEdit = m_pApp->GetActiveViewEdit();
     if (!pEdit)
         throw QM::SDK::CNoSuchActiveViewEditException();
@@ -328,7 +376,36 @@ std::vector<SHelpPage> CHelpLensManager::FindPages()
         pSynx->GetComponent(L"IFunctionHelpTTManager"));
     const std::wstring sContext = pCalls ? pCalls->GetFunctionName(pt.x, pt.y) : std::wstring();
     const std::wstring sWord = Win::ToLowerCase(GetSymbolAtCaret());
-    ++m_nSearches;
+    if (bCounted)
+        ++m_nSearches;
+
+    // The providers of the caret's language not yet read are asked for now; this answer is
+    // made without them.
+    bool bAsked = false;
+    for (std::size_t i = 0; i < m_aProviders.size(); ++i)
+    {
+        if (m_aStates[i] == kSearchable)
+            continue;
+        bool bCurrent = false;
+        try
+        {
+            bCurrent = m_aProviders[i]->IsCurrentLanguage();
+        }
+        catch (...)
+        {
+            // A provider failing is skipped, read or not.
+        }
+        if (!bCurrent)
+            continue;
+        bUnread = true;
+        if (!m_aAsked[i])
+        {
+            m_aAsked[i] = true;
+            bAsked = true;
+        }
+    }
+    if (bAsked)
+        LoadPending();
 
     std::vector<SHelpPage> aPages;
     auto Ask = [&](IHelpLensHandler& provider)

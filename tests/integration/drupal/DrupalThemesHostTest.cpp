@@ -542,6 +542,8 @@ struct SDrupalProviders
             if (auto* p = dynamic_cast<Drupal::CDrupalDynHelpHandler*>(pProvider.get()))
                 aDrupal.push_back(p);
         }
+        // Every index, as the index bar asks when it is first shown.
+        HelpManager().WantIndexes();
         EXPECT_TRUE(PumpUntil(
             [&] { return std::all_of(aDrupal.begin(), aDrupal.end(), [](auto* p) { return HelpManager().IsSearchable(p); }); },
             20000));

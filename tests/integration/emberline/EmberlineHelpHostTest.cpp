@@ -105,6 +105,8 @@ CEMDynHelpHandler* Provider()
         WriteFile(folder.Path() + "/first.php", "<?php\n");
         {
             COpenFile first(Win::FromUtf8(folder.Path() + "/first.php"));
+            // Every index, as the index bar asks when it is first shown.
+            HelpManager().WantIndexes();
             EXPECT_TRUE(PumpUntil([&] { return HelpManager().IsSearchable(pFound) && !HelpManager().IsLoading(); }, 20000))
                 << "the loader reads the index";
         }

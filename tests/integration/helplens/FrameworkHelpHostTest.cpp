@@ -79,6 +79,8 @@ const std::vector<QM::DynHelp::IHelpLensHandler*>& Providers()
         WriteFile(folder.Path() + "/first.php", "<?php\n");
         {
             COpenFile first(Win::FromUtf8(folder.Path() + "/first.php"));
+            // Every index, as the index bar asks when it is first shown.
+            HelpManager().WantIndexes();
             EXPECT_TRUE(PumpUntil(
                 [&]
                 {

@@ -111,8 +111,9 @@ inline CHelpLensManager& Manager()
 
 // The eight providers as the program's manager holds them, in its order, once its loader has
 // handed every one over; before the first document opens the SQL documents' factory joins the
-// parser library as the plug-in with SQL documents adds it. The program reads no index until a
-// text view shows: the first view is a file opened here, and closed again.
+// parser library as the plug-in with SQL documents adds it. The program reads no index while no
+// file is open: the first view is a file opened here, and closed again, and every index is then
+// asked for as the index bar does when it is first shown.
 struct SProviders
 {
     SProviders()
@@ -129,6 +130,7 @@ struct SProviders
         std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << "<?php\n";
         QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
         EXPECT_NE(pDocument, nullptr);
+        Manager().WantIndexes();
         EXPECT_TRUE(PumpUntil(
             [&]
             {

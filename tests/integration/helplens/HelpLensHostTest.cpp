@@ -20,6 +20,8 @@
 #include <QContextMenuEvent>
 
 #include <atomic>
+#include <mutex>
+#include <random>
 #include <chrono>
 #include <thread>
 
@@ -134,49 +136,330 @@ TEST_F(HelpLensManagerHost, TheLoaderHandsEveryProviderOverWithItsSettingsOnTheW
     }
 }
 
-// A start that opens no file reads none of the indexes (some 10 MB of tables); a text view, a
-// search or an index bar asks for them, and then every provider is read once.
-TEST_F(HelpLensManagerHost, TheIndexesAreReadOnlyOnceAViewASearchOrAnIndexBarWantsThem)
+// The titles a manager's loader read, in the order it read them (the hook runs on its thread).
+struct SReadLog
+{
+    void Hook(CHelpLensManager& manager)
+    {
+        manager.SetBeforeLoadHook(
+            [this](IHelpLensHandler* p)
+            {
+                const std::lock_guard lock(mutex);
+                aTitles.push_back(p->GetTitle().substr(3));
+            });
+    }
+    VS Sorted()
+    {
+        const std::lock_guard lock(mutex);
+        VS a = aTitles;
+        std::sort(a.begin(), a.end());
+        return a;
+    }
+    std::mutex mutex;
+    VS aTitles;
+};
+
+bool Idle(CHelpLensManager& manager, const VS& aTitles)
+{
+    for (const auto& p : manager.GetProviders())
+    {
+        const bool bWanted = std::find(aTitles.begin(), aTitles.end(), p->GetTitle().substr(3)) != aTitles.end();
+        if (bWanted && !manager.IsSearchable(p.get()))
+            return false;
+    }
+    return !manager.IsLoading();
+}
+
+VS SortedCopy(VS a)
+{
+    std::sort(a.begin(), a.end());
+    return a;
+}
+
+// A start that opens no file reads none of the indexes (some 15 MB of tables), nor does a text
+// view by itself: a search reads those of the language at the caret (a PHP file's PHP and MySQL,
+// not the three JavaScript ones), each once, and the index bar or WantIndexes all the others.
+TEST_F(HelpLensManagerHost, AnIndexIsReadOnceASearchInItsLanguageOrTheIndexBarWantsIt)
 {
     EXPECT_TRUE(Providers().bNoneReadBeforeAView) << "the program read help indexes with no file open";
-    QM::SDK::IDocument* pDocument = Open(L"wanted.php", "<?php\nstrlen($s);\n");
-    ASSERT_NE(pDocument, nullptr);
-    enum class EWant { View, Search, IndexBar };
-    for (const EWant eWant : {EWant::View, EWant::Search, EWant::IndexBar})
+    struct SCase
     {
-        SCOPED_TRACE(static_cast<int>(eWant));
+        const wchar_t* pszFile;
+        const char* pszText;
+        const wchar_t* pszAt;
+        VS aRead;
+    };
+    const SCase cases[] = {
+        {L"wanted.php", "<?php\n$n = strlen($s);\n", L"strlen", {L"MySQL", L"PHP"}},
+        {L"wanted.css", "body {\n    color: red;\n}\n", L"color", {L"CSS", L"SCSS"}},
+        {L"wanted.js", "document.write(1);\n", L"write", {L"JSObjects", L"JavaScript", L"Node.js"}},
+        {L"wanted.html", "<html>\n<body>\n<table border=\"1\"></table>\n</body>\n</html>\n", L"border", {L"HTML tag"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.pszFile));
+        QM::SDK::IDocument* pDocument = Open(c.pszFile, c.pszText);
+        ASSERT_NE(pDocument, nullptr);
+        CaretAt(pDocument, c.pszAt, 0, 1);
+        ASSERT_EQ(SortedCopy(Current()), c.aRead) << "the program's own providers at the caret";
         CHelpLensManager manager(&Host().Get());
-        std::atomic<int> nRead{0};
-        manager.SetBeforeLoadHook([&](IHelpLensHandler*) { ++nRead; });
-        CIndexBarProbe bar;
-        manager.Start(&Host().Get(), eWant == EWant::IndexBar ? &bar : nullptr, nullptr);
-        if (eWant != EWant::IndexBar)
+        SReadLog log;
+        log.Hook(manager);
+        manager.Start(&Host().Get(), nullptr, nullptr);
+        // A view's caret moving searches only once it pauses; watching it reads nothing.
+        manager.WatchView(pDocument->GetActiveView());
+        Pump(100);
+        EXPECT_FALSE(manager.IsLoading());
+        EXPECT_EQ(log.Sorted(), VS{});
+        for (const auto& pProvider : manager.GetProviders())
         {
-            Pump(100);
-            EXPECT_FALSE(manager.IsLoading());
-            EXPECT_EQ(nRead, 0);
-            for (const auto& pProvider : manager.GetProviders())
-                EXPECT_FALSE(manager.IsSearchable(pProvider.get())) << Win::ToUtf8(pProvider->GetTitle());
-            // Its settings are listed all the same.
-            EXPECT_NE(Host().Get().GetASManager()->GetHelpSettings(L"PHP"), nullptr);
+            EXPECT_FALSE(manager.IsSearchable(pProvider.get())) << Win::ToUtf8(pProvider->GetTitle());
+            EXPECT_FALSE(manager.IsAskedFor(pProvider.get())) << Win::ToUtf8(pProvider->GetTitle());
         }
-        if (eWant == EWant::View)
-            manager.WatchView(pDocument->GetActiveView());
-        else if (eWant == EWant::Search)
-            manager.FindPages();
+        // Its settings are listed all the same.
+        EXPECT_NE(Host().Get().GetASManager()->GetHelpSettings(L"PHP"), nullptr);
+
+        // The first search finds nothing yet and asks for the caret's providers.
+        EXPECT_EQ(manager.FindPages().size(), 0u);
+        ASSERT_TRUE(PumpUntil([&] { return Idle(manager, c.aRead); }, 20000));
+        Pump(50);
+        EXPECT_EQ(log.Sorted(), c.aRead);
+        for (const auto& pProvider : manager.GetProviders())
+        {
+            const std::wstring sTitle = pProvider->GetTitle().substr(3);
+            const bool bRead = std::find(c.aRead.begin(), c.aRead.end(), sTitle) != c.aRead.end();
+            EXPECT_EQ(manager.IsSearchable(pProvider.get()), bRead) << Win::ToUtf8(sTitle);
+            EXPECT_EQ(manager.IsAskedFor(pProvider.get()), bRead) << Win::ToUtf8(sTitle);
+        }
+        // Now it answers, and searching again reads nothing again.
+        EXPECT_FALSE(manager.FindPages().empty());
+        Pump(50);
+        EXPECT_FALSE(manager.IsLoading());
+        EXPECT_EQ(log.Sorted(), c.aRead);
+        // Every index wanted: the others are read, each once.
+        manager.WantIndexes();
+        const VS aAll{L"CSS", L"HTML tag", L"JSObjects", L"JavaScript", L"MySQL", L"Node.js", L"PHP", L"SCSS"};
+        ASSERT_TRUE(PumpUntil([&] { return Idle(manager, aAll); }, 20000));
+        manager.FindPages();
+        Pump(50);
+        EXPECT_EQ(log.Sorted(), aAll);
+        pDocument->Close();
+        Pump(5);
+    }
+    // An index bar that wants its rows at once reads them all with no search.
+    {
+        CHelpLensManager manager(&Host().Get());
+        SReadLog log;
+        log.Hook(manager);
+        CIndexBarProbe bar;
+        manager.Start(&Host().Get(), &bar, nullptr);
         const auto& aAll = manager.GetProviders();
         ASSERT_TRUE(PumpUntil(
             [&] { return std::all_of(aAll.begin(), aAll.end(), [&](const auto& p) { return manager.IsSearchable(p.get()); }); },
             20000));
         ASSERT_TRUE(PumpUntil([&] { return !manager.IsLoading(); }, 10000));
-        EXPECT_EQ(nRead, 8);
-        // Asking again reads nothing again.
-        manager.WantIndexes();
-        manager.FindPages();
-        Pump(50);
-        EXPECT_FALSE(manager.IsLoading());
-        EXPECT_EQ(nRead, 8);
+        EXPECT_EQ(log.Sorted().size(), 8u);
+        EXPECT_EQ(bar.aTitles.size(), 8u);
     }
+}
+
+// F1 and the pane's search before the caret's index has been read: F1 opens the page once it has
+// been (one answer, never one made without it), the pane shows it then.
+TEST_F(HelpLensManagerHost, ASearchThatMetAnUnreadIndexAnswersOnceItHasBeenRead)
+{
+    QM::SDK::IDocument* pDocument = Open(L"early.php", "<?php\n$n = strlen($s);\n");
+    ASSERT_NE(pDocument, nullptr);
+    CaretAt(pDocument, L"strlen", 0, 2);
+    const VS aStrlen{L"strlen (string $string): int : PHP"};
+    {
+        CHelpLensManager manager(&Host().Get());
+        std::vector<VS> aAnswers;
+        manager.SetPagesHandler(
+            [&](const std::vector<SHelpPage>& aPages)
+            {
+                VS a;
+                for (const SHelpPage& page : aPages)
+                    a.push_back(page.m_sCaption);
+                aAnswers.push_back(a);
+            });
+        manager.Start(&Host().Get(), nullptr, nullptr);
+        manager.ShowContextHelp();
+        EXPECT_TRUE(aAnswers.empty()) << "answered before PHP's index was read";
+        ASSERT_TRUE(PumpUntil([&] { return !aAnswers.empty(); }, 20000));
+        Pump(100);
+        ASSERT_EQ(aAnswers.size(), 1u);
+        EXPECT_EQ(OfPhp(aAnswers[0]), aStrlen);
+        EXPECT_EQ(manager.GetSearchCount(), 1) << "one F1, one search however often it ran";
+        // Read now: the next F1 answers at once.
+        manager.ShowContextHelp();
+        ASSERT_EQ(aAnswers.size(), 2u);
+        EXPECT_EQ(aAnswers[1], aAnswers[0]);
+        EXPECT_EQ(manager.GetSearchCount(), 2);
+    }
+    {
+        // The program's own pane, shown by a manager of the test's own, once the program's own
+        // search after the caret's pause is over (it fills the same pane).
+        Pump(700);
+        CHelpLensManager manager(&Host().Get());
+        CHelpLensCtrl& pane = Component()->GetPane();
+        pane.ShowTopics({});
+        manager.Start(&Host().Get(), nullptr, &pane);
+        manager.UpdateHelp();
+        EXPECT_EQ(OfPhp(PaneCaptions()), VS{});
+        ASSERT_TRUE(PumpUntil([&] { return OfPhp(PaneCaptions()) == aStrlen; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return !manager.IsLoading(); }, 10000));
+        EXPECT_EQ(manager.GetSearchCount(), 1);
+    }
+    // F1 raises with no document as before, and a later F1 replaces one still waiting.
+    {
+        CHelpLensManager manager(&Host().Get());
+        int nAnswers = 0;
+        manager.SetPagesHandler([&](const std::vector<SHelpPage>&) { ++nAnswers; });
+        manager.Start(&Host().Get(), nullptr, nullptr);
+        manager.ShowContextHelp();
+        manager.ShowContextHelp();
+        ASSERT_TRUE(PumpUntil([&] { return nAnswers > 0; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return !manager.IsLoading(); }, 10000));
+        Pump(100);
+        EXPECT_EQ(nAnswers, 1);
+        pDocument->Close();
+        Pump(5);
+        EXPECT_ANY_THROW(manager.ShowContextHelp());
+        EXPECT_EQ(nAnswers, 1);
+    }
+}
+
+// Providers of the test's own whose language is current when the test says: searches, F1s and
+// WantIndexes in any order, with the loader read some times to its end and some not, against a
+// model of what has been asked for. Every provider asked for is read once; F1 answers once for
+// the last of its presses, and never with a current provider left out.
+TEST_F(HelpLensManagerHost, SearchesInAnyOrderReadWhatTheyAskForOnceAndF1NeverAnswersWithoutIt)
+{
+    class CFakeLens : public IHelpLensHandler
+    {
+    public:
+        explicit CFakeLens(std::wstring sTitle) : m_sTitle(std::move(sTitle)) {}
+        void FindTopics(const std::wstring&, std::vector<SHelpPage>& pages, const std::wstring&) override
+        {
+            EXPECT_TRUE(bRead.load()) << "searched before it was read";
+            pages.push_back({m_sTitle, {}});
+        }
+        std::wstring GetTopicUrl(std::wstring, std::wstring) override { return {}; }
+        void Init(QM::SDK::IApplication*) override
+        {
+            ++nInits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(nInits % 3));
+            bRead = true;
+        }
+        const THelpTopics* GetIndex() override { return &m_topics; }
+        std::wstring GetTitle() override { return m_sTitle; }
+        bool IsCurrentLanguage() override { return bCurrent; }
+
+        bool bCurrent = false;
+        std::atomic<bool> bRead{false};
+        std::atomic<int> nInits{0};
+
+    private:
+        std::wstring m_sTitle;
+        THelpTopics m_topics;
+    };
+
+    QM::SDK::IDocument* pDocument = Open(L"random.php", "<?php\n$n = 1;\n");
+    ASSERT_NE(pDocument, nullptr);
+    std::mt19937 random(20270103);
+    for (int nRound = 0; nRound < 6; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        CHelpLensManager manager(&Host().Get());
+        // The built-in providers come first; the test's own after them, as a plug-in's do.
+        std::vector<std::shared_ptr<CFakeLens>> aLenses;
+        for (int i = 0; i < 6; ++i)
+        {
+            aLenses.push_back(std::make_shared<CFakeLens>(L" : Fake" + std::to_wstring(i)));
+            manager.AddHandler(aLenses.back());
+        }
+        const auto CurrentTitles = [&]
+        {
+            VS a;
+            for (const auto& p : aLenses)
+                if (p->bCurrent)
+                    a.push_back(p->GetTitle());
+            return a;
+        };
+        int nPresses = 0;
+        std::vector<int> aAnswered; // the press each answer was for
+        int nLastPress = 0;
+        manager.SetPagesHandler(
+            [&](const std::vector<SHelpPage>& aPages)
+            {
+                aAnswered.push_back(nLastPress);
+                VS aFake;
+                for (const SHelpPage& page : aPages)
+                    if (page.m_sCaption.starts_with(L" : Fake"))
+                        aFake.push_back(page.m_sCaption);
+                EXPECT_EQ(aFake, CurrentTitles()) << "an answer without a current provider";
+            });
+        manager.Start(&Host().Get(), nullptr, nullptr);
+        std::vector<bool> aModelAsked(aLenses.size(), false);
+        bool bAllWanted = false;
+        for (int nStep = 0; nStep < 60; ++nStep)
+        {
+            const int nOp = static_cast<int>(random() % 10);
+            if (nOp < 6)
+            {
+                for (const auto& p : aLenses)
+                    p->bCurrent = random() % 4 == 0;
+                for (std::size_t i = 0; i < aLenses.size(); ++i)
+                    if (aLenses[i]->bCurrent)
+                        aModelAsked[i] = true;
+                if (nOp < 3)
+                {
+                    nLastPress = ++nPresses;
+                    manager.ShowContextHelp();
+                }
+                else if (nOp < 5)
+                    manager.UpdateHelp();
+                else
+                    manager.FindPages();
+            }
+            else if (nOp == 6 && random() % 4 == 0)
+            {
+                bAllWanted = true;
+                manager.WantIndexes();
+            }
+            else
+                Pump(static_cast<int>(random() % 8));
+            for (std::size_t i = 0; i < aLenses.size(); ++i)
+                ASSERT_EQ(manager.IsAskedFor(aLenses[i].get()), bAllWanted || aModelAsked[i])
+                    << "step " << nStep << " provider " << i;
+        }
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                for (std::size_t i = 0; i < aLenses.size(); ++i)
+                    if ((bAllWanted || aModelAsked[i]) && !manager.IsSearchable(aLenses[i].get()))
+                        return false;
+                return !manager.IsLoading();
+            },
+            20000));
+        Pump(20);
+        for (std::size_t i = 0; i < aLenses.size(); ++i)
+        {
+            const bool bAsked = bAllWanted || aModelAsked[i];
+            EXPECT_EQ(aLenses[i]->nInits.load(), bAsked ? 1 : 0) << "provider " << i;
+            EXPECT_EQ(manager.IsSearchable(aLenses[i].get()), bAsked) << "provider " << i;
+        }
+        // No press answered twice, the answers in the order of the presses, the last one answered.
+        for (std::size_t k = 1; k < aAnswered.size(); ++k)
+            EXPECT_LT(aAnswered[k - 1], aAnswered[k]);
+        if (nPresses > 0)
+        {
+            ASSERT_FALSE(aAnswered.empty());
+            EXPECT_EQ(aAnswered.back(), nPresses);
+        }
+    }
+    pDocument->Close();
+    Pump(5);
 }
 
 TEST_F(HelpLensManagerHost, TypingRunsOneSearchHalfASecondAfterTheLastKeyAndClosingCancelsIt)
