@@ -9,6 +9,7 @@
 #include "Win/CodePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -81,16 +82,24 @@ template <class TKey, class TTable> struct SKindTables
 // as they were listed: a set freed and another made in its place (as a test process does) lists
 // other regions, or the same ones in another order, and is asked anew. A program meets a few such
 // sets; past a few dozen no more are kept. Never freed.
+// An entry's table, once published, is only read, by any parse thread without the lock (each
+// file of a project's run reads it instead of copying its two kilobytes): answers learnt later go
+// into a new table published in its place. The tables it replaced stay, since a dispatcher may
+// read one up to the program's end; each published holds more kinds than the one before, and a
+// table fewer than its room, so an entry keeps at most that many.
 template <class TKey, class TTable> struct SKeptAnswers
 {
     struct SEntry
     {
         std::vector<TKey> aKey;
         std::vector<QM::SyntaxParser::ISynRegion*> aRegions;
-        std::unique_ptr<TTable> pTable;
+        // The last published (never null in a listed entry); all of them, under the lock.
+        std::atomic<const TTable*> pTable{nullptr};
+        std::vector<std::unique_ptr<const TTable>> aTables;
     };
     std::mutex lock;
-    std::vector<SEntry> aEntries;
+    // (Entries stay where they are: each thread keeps the places of those it found.)
+    std::vector<std::unique_ptr<SEntry>> aEntries;
     static constexpr std::size_t kMax = 32;
 
     static SKeptAnswers& Of()
@@ -224,16 +233,32 @@ CRegionDispatcher::STable& CRegionDispatcher::OwnTable()
     return *m_pOwn;
 }
 
+CRegionDispatcher::STable& CRegionDispatcher::Writable()
+{
+    if (m_pTable != m_pOwn.get())
+    {
+        // (The copy holds the kept kinds at their places: a look for one that ended at a free
+        // slot of the kept table ends at the same one here.)
+        if (!m_pOwn)
+            m_pOwn = std::make_unique<STable>(*m_pTable);
+        else
+            *m_pOwn = *m_pTable;
+        m_pTable = m_pOwn.get();
+    }
+    return *m_pOwn;
+}
+
 const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
 {
-    // (A kept table has asked already: it is only read.)
-    STable& table = *m_pTable;
-    if (!table.bNoKindAsked)
+    // (A listed table has asked already.)
+    if (!m_pTable->bNoKindAsked)
     {
-        table.noKind = Ask(nullptr);
+        const SSlot slot = Ask(nullptr);
+        STable& table = Writable();
+        table.noKind = slot;
         table.bNoKindAsked = true;
     }
-    return table.noKind;
+    return m_pTable->noKind;
 }
 
 [[gnu::always_inline]] inline void CRegionDispatcher::AddReader(SSlot& slot, std::size_t i,
@@ -352,11 +377,8 @@ void CRegionDispatcher::TakeKinds()
         bListing = bListing && c.pResting && !c.pResting->ListedKinds().empty();
     if (!bListing)
     {
-        STable& table = OwnTable();
         m_aAnswersOver = AnswersOfPass();
-        m_nKeptKinds = 0;
-        if (!m_aAnswersOver.empty())
-            TakeKeptAnswers(table);
+        TakeKeptAnswers();
         return;
     }
     m_aAnswersOver = {};
@@ -369,8 +391,7 @@ void CRegionDispatcher::TakeKinds()
     for (const auto& [aKey, pTable] : t_aFound)
         if (IsKeyOfPass(aKey))
         {
-            // Only read from now on.
-            m_pTable = const_cast<STable*>(pTable);
+            m_pTable = pTable;
             return;
         }
     {
@@ -378,7 +399,7 @@ void CRegionDispatcher::TakeKinds()
         for (const auto& [aKey, pTable] : tables.aTables)
             if (IsKeyOfPass(aKey))
             {
-                m_pTable = const_cast<STable*>(pTable.get());
+                m_pTable = pTable.get();
                 if (t_aFound.size() < TTables::kMax)
                     t_aFound.emplace_back(aKey, pTable.get());
                 return;
@@ -415,19 +436,51 @@ std::span<QM::SyntaxParser::ISynRegion* const> CRegionDispatcher::AnswersOfPass(
     return aSet;
 }
 
-void CRegionDispatcher::TakeKeptAnswers(STable& table)
+void CRegionDispatcher::TakeKeptAnswers()
 {
     using TAnswers = SKeptAnswers<SConsumerKey, STable>;
-    TAnswers& answers = TAnswers::Of();
-    std::lock_guard lock(answers.lock);
-    for (const TAnswers::SEntry& entry : answers.aEntries)
-        if (std::equal(entry.aRegions.begin(), entry.aRegions.end(), m_aAnswersOver.begin(), m_aAnswersOver.end()) &&
-            IsKeyOfPass(entry.aKey))
+    using SEntry = TAnswers::SEntry;
+    const auto IsOfPass = [&](const SEntry& entry)
+    {
+        return std::equal(entry.aRegions.begin(), entry.aRegions.end(), m_aAnswersOver.begin(),
+                          m_aAnswersOver.end()) &&
+               IsKeyOfPass(entry.aKey);
+    };
+    // Each thread keeps the entries it found (never freed; only their tables change), as it keeps
+    // the listed tables.
+    thread_local std::vector<const SEntry*> t_aFound;
+    const SEntry* pFound = nullptr;
+    if (!m_aAnswersOver.empty())
+    {
+        for (const SEntry* pEntry : t_aFound)
+            if (IsOfPass(*pEntry))
+            {
+                pFound = pEntry;
+                break;
+            }
+        if (!pFound)
         {
-            table = *entry.pTable;
-            m_nKeptKinds = table.nKinds;
-            return;
+            TAnswers& answers = TAnswers::Of();
+            std::lock_guard lock(answers.lock);
+            for (const std::unique_ptr<SEntry>& pEntry : answers.aEntries)
+                if (IsOfPass(*pEntry))
+                {
+                    pFound = pEntry.get();
+                    if (t_aFound.size() < TAnswers::kMax)
+                        t_aFound.push_back(pFound);
+                    break;
+                }
         }
+    }
+    if (!pFound)
+    {
+        OwnTable();
+        m_nKeptKinds = 0;
+        return;
+    }
+    // (Published whole before its place was.)
+    m_pTable = pFound->pTable.load(std::memory_order_acquire);
+    m_nKeptKinds = m_pTable->nKinds;
 }
 
 void CRegionDispatcher::KeepAnswers()
@@ -441,19 +494,52 @@ void CRegionDispatcher::KeepAnswers()
         return;
     using TAnswers = SKeptAnswers<SConsumerKey, STable>;
     TAnswers& answers = TAnswers::Of();
+    const STable& own = *m_pOwn;
     std::lock_guard lock(answers.lock);
-    m_nKeptKinds = m_pOwn->nKinds;
-    for (TAnswers::SEntry& entry : answers.aEntries)
-        if (std::equal(entry.aRegions.begin(), entry.aRegions.end(), m_aAnswersOver.begin(), m_aAnswersOver.end()) &&
-            IsKeyOfPass(entry.aKey))
+    m_nKeptKinds = own.nKinds;
+    for (const std::unique_ptr<TAnswers::SEntry>& pEntry : answers.aEntries)
+        if (std::equal(pEntry->aRegions.begin(), pEntry->aRegions.end(), m_aAnswersOver.begin(),
+                       m_aAnswersOver.end()) &&
+            IsKeyOfPass(pEntry->aKey))
         {
-            if (entry.pTable->nKinds < m_pOwn->nKinds)
-                *entry.pTable = *m_pOwn;
+            // The kinds kept and those it learnt besides (other dispatchers may have learnt
+            // others since it took the table): consumers of these types give each kind the same
+            // bits, and a kind is put where a look for it ends.
+            auto pTable = std::make_unique<STable>(*pEntry->pTable.load(std::memory_order_relaxed));
+            bool bAdded = false;
+            for (const SSlot& slot : own.aKinds)
+            {
+                if (!slot.pKind)
+                    continue;
+                std::size_t n = SlotOf(slot.pKind);
+                while (pTable->aKinds[n].pKind && pTable->aKinds[n].pKind != slot.pKind)
+                    n = (n + 1) & (kSlots - 1);
+                if (pTable->aKinds[n].pKind || pTable->nKinds + 1 >= kSlots)
+                    continue;
+                pTable->aKinds[n] = slot;
+                ++pTable->nKinds;
+                bAdded = true;
+            }
+            if (own.bNoKindAsked && !pTable->bNoKindAsked)
+            {
+                pTable->noKind = own.noKind;
+                pTable->bNoKindAsked = true;
+                bAdded = true;
+            }
+            if (!bAdded)
+                return;
+            pEntry->pTable.store(pTable.get(), std::memory_order_release);
+            pEntry->aTables.push_back(std::move(pTable));
             return;
         }
-    if (answers.aEntries.size() < TAnswers::kMax)
-        answers.aEntries.push_back(
-            {KeyOfPass(), {m_aAnswersOver.begin(), m_aAnswersOver.end()}, std::make_unique<STable>(*m_pOwn)});
+    if (answers.aEntries.size() >= TAnswers::kMax)
+        return;
+    auto pEntry = std::make_unique<TAnswers::SEntry>();
+    pEntry->aKey = KeyOfPass();
+    pEntry->aRegions.assign(m_aAnswersOver.begin(), m_aAnswersOver.end());
+    pEntry->aTables.push_back(std::make_unique<const STable>(own));
+    pEntry->pTable.store(pEntry->aTables.back().get(), std::memory_order_release);
+    answers.aEntries.push_back(std::move(pEntry));
 }
 
 CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
@@ -482,8 +568,8 @@ const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxPa
 {
     const SSlot slot = Ask(pKind);
     // A free slot is always left, so that a look for a kind not kept ends; past the room a
-    // kind is asked at each of its regions. (Never a kept table: those are listed.)
-    STable& table = *m_pTable;
+    // kind is asked at each of its regions. (A kept table read until now is copied first.)
+    STable& table = Writable();
     if (table.nKinds + 1 < kSlots)
     {
         ++table.nKinds;
@@ -704,8 +790,10 @@ void CRegionDispatcher::HearPassing(const SStateRegion* pFirst, const SStateRegi
 {
     for (SConsumer& c : m_aInfo)
         c.pSince = pFirst;
-    // (Only the consumers' calls change the states or the table's kinds, never the table: both
-    // are kept at hand between calls.)
+    // (Only the consumers' calls change the states, and a kind first met the table's kinds: both
+    // are kept at hand between calls. A kind asked may make the pass's table its own copy of a
+    // kept one; the one at hand still finds at its first look what both hold, and a look past it
+    // is made in the pass's table.)
     const STable& table = *m_pTable;
     TBits cur = m_cur;
     for (const SStateRegion* pRegion = pFirst; pRegion != pEnd; ++pRegion)
@@ -768,7 +856,8 @@ void CRegionDispatcher::OnRegionRun(const SStateRegion* pFirst, std::size_t nCou
     }
     if (!m_pTable->bRestKinds)
     {
-        // (Only the consumers' calls change the states, never the table: both kept at hand.)
+        // (Only the consumers' calls change the states: kept at hand, as the table is in
+        // HearPassing.)
         const STable& table = *m_pTable;
         TBits cur = m_cur;
         for (; pFirst != pEnd; ++pFirst)

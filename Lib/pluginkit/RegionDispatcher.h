@@ -274,11 +274,15 @@ private:
     std::vector<SConsumerKey> KeyOfPass() const;
     // Its own table, emptied.
     STable& OwnTable();
+    // The table of the pass as one it may write: its own, made a copy of a kept table it read
+    // until then (a kept table is only read, by any parse thread).
+    STable& Writable();
     // The region set all the pass's consumers answer over (AnswersOver), or none.
     std::span<QM::SyntaxParser::ISynRegion* const> AnswersOfPass() const;
-    // Its own table starts with the answers kept for consumers of these types over this set;
-    // the answers it was given in a whole pass are kept for the next dispatcher.
-    void TakeKeptAnswers(STable& table);
+    // The pass reads the answers kept for consumers of these types over this set (its own table,
+    // empty, when none are kept); the answers it was given in a whole pass beyond them are kept
+    // for the next dispatchers, in a table published in place of the one they read.
+    void TakeKeptAnswers();
     void KeepAnswers();
     // The consumers of a new pass list: their states' bits.
     void TakeConsumers();
@@ -445,12 +449,12 @@ private:
         std::size_t nRestKinds = kRestKinds;
         bool bRestKinds = false;
     };
-    // The table of the pass (its own, or one kept for its consumers), and its own, made when
-    // first needed.
-    STable* m_pTable = nullptr;
+    // The table of the pass (its own, or one kept for its consumers, only read), and its own,
+    // made when first needed.
+    const STable* m_pTable = nullptr;
     std::unique_ptr<STable> m_pOwn;
     // The set the pass's consumers answer over, when its answers may be kept, and how many kinds
-    // the kept answers held when taken or last kept.
+    // the kept answers it read held, or its own when it last kept them.
     std::span<QM::SyntaxParser::ISynRegion* const> m_aAnswersOver;
     std::size_t m_nKeptKinds = 0;
     SSlot m_spare;

@@ -177,8 +177,33 @@ void HandOver(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<SS
     }
 }
 
-// A whole pass of random regions through the dispatcher, in runs on odd passes, and through each
-// twin every region it reads: each consumer ends it with what its twin found (nFound: how many).
+// The pass's regions through the dispatcher (begun already), in runs or one by one, and through
+// each twin every region it reads: each consumer ends it with what its twin found (nFound: how
+// many).
+void EndBesideTwins(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<CStatementConsumer*>& aConsumers,
+                    const std::vector<CStatementConsumer*>& aTwins, const std::vector<SStateRegion>& aRegions,
+                    bool bRuns, std::mt19937& random, int nPass, std::size_t& nFound)
+{
+    SChangedRange full;
+    full.m_nMode = SChangedRange::Full;
+    for (CStatementConsumer* pTwin : aTwins)
+    {
+        pTwin->OnParseBegin(full, nullptr);
+        for (const SStateRegion& region : aRegions)
+            if (pTwin->ReadsRegion(region.m_pRegion))
+                pTwin->OnRegion(region);
+    }
+    HandOver(dispatcher, aRegions, bRuns, random);
+    dispatcher.OnParseEnd();
+    dispatcher.OnParseDone();
+    for (std::size_t i = 0; i < aTwins.size(); ++i)
+    {
+        ASSERT_EQ(aConsumers[i]->m_aFound, aTwins[i]->m_aFound) << "consumer " << i << ", pass " << nPass;
+        nFound += aTwins[i]->m_aFound.size();
+    }
+}
+
+// A whole pass of random regions through the dispatcher, in runs on odd passes, beside the twins.
 void PassBesideTwins(QM::PluginKit::CRegionDispatcher& dispatcher, const std::vector<CStatementConsumer*>& aConsumers,
                      const std::vector<CStatementConsumer*>& aTwins, std::mt19937& random,
                      std::discrete_distribution<int>& kinds, int nPass, std::size_t& nFound)
@@ -187,21 +212,7 @@ void PassBesideTwins(QM::PluginKit::CRegionDispatcher& dispatcher, const std::ve
     full.m_nMode = SChangedRange::Full;
     ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
     const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
-    for (CStatementConsumer* pTwin : aTwins)
-    {
-        pTwin->OnParseBegin(full, nullptr);
-        for (const SStateRegion& region : aRegions)
-            if (pTwin->ReadsRegion(region.m_pRegion))
-                pTwin->OnRegion(region);
-    }
-    HandOver(dispatcher, aRegions, nPass % 2 == 1, random);
-    dispatcher.OnParseEnd();
-    dispatcher.OnParseDone();
-    for (std::size_t i = 0; i < aTwins.size(); ++i)
-    {
-        ASSERT_EQ(aConsumers[i]->m_aFound, aTwins[i]->m_aFound) << "consumer " << i << ", pass " << nPass;
-        nFound += aTwins[i]->m_aFound.size();
-    }
+    EndBesideTwins(dispatcher, aConsumers, aTwins, aRegions, nPass % 2 == 1, random, nPass, nFound);
 }
 
 TEST(RegionDispatcher, ARestingConsumerFindsWhatItsTwinHearingEveryKindFindsInRandomPasses)
@@ -752,9 +763,11 @@ TEST(RegionDispatcher, OnlyConsumersOfTheSameTypesListingTheSameKindsShareTheirT
 // The workers of a project's run, each making dispatchers for its files with consumers of one of
 // a few sets in an order of its own: whichever worker found or made the table of a set first,
 // every dispatcher's consumers end each pass as their twins hearing every region do.
-TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKinds)
+// Four workers, each parsing nFiles files one after another as a project's run does: file(nWorker,
+// nFile, random, nFound) parses one (false: it failed). Every worker stops at the first failure of
+// any; what they found in all.
+template <class F> std::size_t OnFourWorkers(int nFiles, unsigned nSeed, F file)
 {
-    const std::vector<std::vector<int>> aSets = {{Call, Name}, {Name, Call}, {Assign}, {Name, Name}, {Call}};
     std::atomic<std::size_t> nFoundAll{0};
     std::atomic<int> nFailed{0};
     std::vector<std::thread> aWorkers;
@@ -762,40 +775,52 @@ TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKin
         aWorkers.emplace_back(
             [&, nWorker]
             {
-                std::mt19937 random(215 + nWorker);
-                std::discrete_distribution<int> kinds({2, 1, 2, 1, 5, 1});
+                std::mt19937 random(nSeed + nWorker);
                 std::size_t nFound = 0;
-                for (int nFile = 0; nFile < 60 && nFailed == 0; ++nFile)
-                {
-                    const std::vector<int>& aSet = aSets[random() % aSets.size()];
-                    CTestDispatcher dispatcher;
-                    std::vector<std::unique_ptr<CStartListingConsumer>> aConsumers;
-                    std::vector<std::unique_ptr<CStatementConsumer>> aTwins;
-                    std::vector<CStatementConsumer*> aHeard, aModels;
-                    for (const int nStart : aSet)
+                for (int nFile = 0; nFile < nFiles && nFailed == 0; ++nFile)
+                    if (!file(nWorker, nFile, random, nFound))
                     {
-                        aConsumers.push_back(std::make_unique<CStartListingConsumer>(nStart));
-                        aTwins.push_back(std::make_unique<CStatementConsumer>(nStart));
-                        dispatcher.Add(aConsumers.back().get());
-                        aHeard.push_back(aConsumers.back().get());
-                        aModels.push_back(aTwins.back().get());
+                        ADD_FAILURE() << "worker " << nWorker << ", file " << nFile;
+                        ++nFailed;
+                        return;
                     }
-                    for (int nPass = 0; nPass < 4; ++nPass)
-                    {
-                        PassBesideTwins(dispatcher, aHeard, aModels, random, kinds, nPass, nFound);
-                        if (testing::Test::HasFailure())
-                        {
-                            ADD_FAILURE() << "worker " << nWorker << ", file " << nFile << ", pass " << nPass;
-                            ++nFailed;
-                            return;
-                        }
-                    }
-                }
                 nFoundAll += nFound;
             });
     for (std::thread& worker : aWorkers)
         worker.join();
     EXPECT_EQ(nFailed, 0);
+    return nFoundAll;
+}
+
+TEST(RegionDispatcher, WorkersMakingDispatchersForTheSameSetsEachHearTheirOwnKinds)
+{
+    const std::vector<std::vector<int>> aSets = {{Call, Name}, {Name, Call}, {Assign}, {Name, Name}, {Call}};
+    const std::size_t nFoundAll = OnFourWorkers(
+        60, 215,
+        [&](unsigned, int, std::mt19937& random, std::size_t& nFound)
+        {
+            std::discrete_distribution<int> kinds({2, 1, 2, 1, 5, 1});
+            const std::vector<int>& aSet = aSets[random() % aSets.size()];
+            CTestDispatcher dispatcher;
+            std::vector<std::unique_ptr<CStartListingConsumer>> aConsumers;
+            std::vector<std::unique_ptr<CStatementConsumer>> aTwins;
+            std::vector<CStatementConsumer*> aHeard, aModels;
+            for (const int nStart : aSet)
+            {
+                aConsumers.push_back(std::make_unique<CStartListingConsumer>(nStart));
+                aTwins.push_back(std::make_unique<CStatementConsumer>(nStart));
+                dispatcher.Add(aConsumers.back().get());
+                aHeard.push_back(aConsumers.back().get());
+                aModels.push_back(aTwins.back().get());
+            }
+            for (int nPass = 0; nPass < 4; ++nPass)
+            {
+                PassBesideTwins(dispatcher, aHeard, aModels, random, kinds, nPass, nFound);
+                if (testing::Test::HasFailure())
+                    return false;
+            }
+            return true;
+        });
     EXPECT_GT(nFoundAll, 200u);
 }
 
@@ -883,6 +908,180 @@ TEST(RegionDispatcher, AnswersOverOneRegionSetAreKeptForTheNextDispatchers)
         EXPECT_EQ(atName.m_asked, expected);
         EXPECT_EQ(atCall.m_asked, expected);
     }
+}
+
+// Region sets for the tests of kept answers: each run of a test makes its own, kept up to the
+// program's end as a parser component's are (the answers kept hold their kinds), so that a run
+// repeated in one process starts afresh.
+std::vector<ISynRegion*> FreshAnswerSet(std::size_t nOwnKinds, std::vector<const ISynRegion*>* pOwn = nullptr)
+{
+    static std::vector<std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>>> s_aMade;
+    s_aMade.push_back(MakeKinds(nOwnKinds));
+    std::vector<ISynRegion*> aSet;
+    for (int n = 0; n < Kinds; ++n)
+        aSet.push_back(const_cast<ISynRegion*>(Kind(n)));
+    for (const auto& pKind : s_aMade.back())
+    {
+        aSet.push_back(pKind.get());
+        if (pOwn)
+            pOwn->push_back(pKind.get());
+    }
+    return aSet;
+}
+
+// Regions of the kinds given, one a column (null: a region without a kind).
+std::vector<SStateRegion> PassOfKinds(const std::vector<const ISynRegion*>& aKinds)
+{
+    std::vector<SStateRegion> aRegions;
+    for (const ISynRegion* pKind : aKinds)
+    {
+        SStateRegion region;
+        region.m_ptStart = QM::Base::CTextPoint(static_cast<int>(aRegions.size()), 0);
+        region.m_ptEnd = QM::Base::CTextPoint(static_cast<int>(aRegions.size()) + 1, 0);
+        region.m_pRegion = const_cast<ISynRegion*>(pKind);
+        aRegions.push_back(region);
+    }
+    return aRegions;
+}
+
+// Dispatchers whose passes overlap, as the workers of a project's run parse files side by side:
+// what each learnt is kept together for the later ones (one that began before another kept its
+// answers adds its own to them), and a dispatcher reading the kept answers while another learns
+// a kind they lack is still asked about it (the answers it reads never change under it). Each
+// ends every pass as twins hearing every region do.
+TEST(RegionDispatcher, AnswersLearntSideBySideAreKeptTogetherAndNeverChangeUnderAReader)
+{
+    struct SDispatcher
+    {
+        explicit SDispatcher(const std::vector<ISynRegion*>& aSet) : atName(aSet), atCall(aSet)
+        {
+            EXPECT_TRUE(dispatcher.Add(&atName));
+            EXPECT_TRUE(dispatcher.Add(&atCall));
+        }
+        void Begin()
+        {
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+        }
+        // Its pass over the kinds; what its consumers were asked about in it.
+        std::set<const ISynRegion*> End(const std::vector<const ISynRegion*>& aKinds, bool bRuns)
+        {
+            atName.m_asked.clear();
+            atCall.m_asked.clear();
+            std::mt19937 random(185);
+            std::size_t nFound = 0;
+            EndBesideTwins(dispatcher, {&atName, &atCall}, {&twinAtName, &twinAtCall}, PassOfKinds(aKinds), bRuns,
+                           random, 0, nFound);
+            EXPECT_EQ(atName.m_asked, atCall.m_asked);
+            return atName.m_asked;
+        }
+        CTestDispatcher dispatcher;
+        CAnsweringConsumer<Name> atName;
+        CAnsweringConsumer<Call> atCall;
+        CStatementConsumer twinAtName{Name}, twinAtCall{Call};
+    };
+    using TKinds = std::set<const ISynRegion*>;
+    const ISynRegion* const pName = Kind(Name);
+    const ISynRegion* const pAssign = Kind(Assign);
+    const ISynRegion* const pCall = Kind(Call);
+    const ISynRegion* const pComma = Kind(Comma);
+    const ISynRegion* const pOther = Kind(Other);
+    for (const bool bRuns : {false, true})
+    {
+        SCOPED_TRACE(bRuns ? "in runs" : "one by one");
+        std::vector<const ISynRegion*> aOwn;
+        const std::vector<ISynRegion*> aSet = FreshAnswerSet(1, &aOwn);
+        const ISynRegion* const pNew = aOwn[0];
+        // Two begin before either has kept anything; each learns kinds of its own.
+        SDispatcher first(aSet), second(aSet);
+        first.Begin();
+        second.Begin();
+        EXPECT_EQ(first.End({pName, pAssign, pCall, pName, pAssign}, bRuns), (TKinds{pName, pAssign, pCall}));
+        EXPECT_EQ(second.End({pComma, pOther, pComma, pName}, bRuns), (TKinds{pComma, pOther, pName}));
+        // A later one is asked about none of them.
+        SDispatcher third(aSet);
+        third.Begin();
+        EXPECT_EQ(third.End({pName, pAssign, pCall, pComma, pOther, pName, pAssign, pCall}, bRuns), TKinds{});
+        // Two read the kept answers; one learns a kind and a region without a kind, the other is
+        // asked about both after that, and a later one about neither.
+        SDispatcher reader(aSet), learner(aSet);
+        reader.Begin();
+        learner.Begin();
+        EXPECT_EQ(learner.End({pName, pNew, nullptr, pAssign, pCall, pNew}, bRuns), (TKinds{pNew, nullptr}));
+        EXPECT_EQ(reader.End({pNew, pName, nullptr, pAssign, pCall, pComma}, bRuns), (TKinds{pNew, nullptr}));
+        SDispatcher last(aSet);
+        last.Begin();
+        EXPECT_EQ(last.End({nullptr, pName, pAssign, pNew, pCall}, bRuns), TKinds{});
+        // A second pass asks nothing either (each keeps what it was told).
+        reader.Begin();
+        EXPECT_EQ(reader.End({pNew, nullptr, pOther}, bRuns), TKinds{});
+    }
+}
+
+// The workers of a project's run, each making dispatchers for its files with consumers answering
+// over one region set of a few dozen kinds, met in an order of each worker's own: kinds are learnt
+// and kept while other workers read the answers kept before (a thread checker sees any write to
+// answers being read), and every dispatcher's consumers end each pass as their twins do.
+TEST(RegionDispatcher, WorkersLearningAndReadingKeptAnswersEachHearTheirOwnKinds)
+{
+    std::vector<const ISynRegion*> aOwn;
+    const std::vector<ISynRegion*> aSet = FreshAnswerSet(40, &aOwn);
+    const std::size_t nFoundAll = OnFourWorkers(
+        50, 185,
+        [&](unsigned, int nFile, std::mt19937& random, std::size_t& nFound)
+        {
+            std::discrete_distribution<int> kinds({3, 2, 2, 1, 4, 1});
+            CTestDispatcher dispatcher;
+            CAnsweringConsumer<Name> atName(aSet);
+            CAnsweringConsumer<Call> atCall(aSet);
+            CStatementConsumer twinAtName(Name), twinAtCall(Call);
+            dispatcher.Add(&atName);
+            dispatcher.Add(&atCall);
+            for (int nPass = 0; nPass < 3; ++nPass)
+            {
+                // The set's own kinds come in as the files go on, each worker's at its own pace:
+                // kinds are learnt in every part of the run.
+                const std::size_t nMet = 1 + (aOwn.size() - 1) * static_cast<std::size_t>(nFile) / 49;
+                std::vector<const ISynRegion*> aKinds;
+                const std::size_t nLength = random() % 120;
+                for (std::size_t n = 0; n < nLength; ++n)
+                {
+                    const int nKind = kinds(random);
+                    if (random() % 8 == 0)
+                        aKinds.push_back(aOwn[random() % nMet]);
+                    else
+                        aKinds.push_back(nKind == Kinds ? nullptr : Kind(nKind));
+                }
+                SChangedRange full;
+                full.m_nMode = SChangedRange::Full;
+                if (!dispatcher.OnParseBegin(full, nullptr))
+                    return false;
+                EndBesideTwins(dispatcher, {&atName, &atCall}, {&twinAtName, &twinAtCall}, PassOfKinds(aKinds),
+                               nPass % 2 == 1, random, nPass, nFound);
+                if (testing::Test::HasFailure())
+                    return false;
+            }
+            return true;
+        });
+    EXPECT_GT(nFoundAll, 100u);
+    // Everything was learnt and kept by the end: a dispatcher after them is asked about nothing.
+    CTestDispatcher after;
+    CAnsweringConsumer<Name> atName(aSet);
+    CAnsweringConsumer<Call> atCall(aSet);
+    after.Add(&atName);
+    after.Add(&atCall);
+    SChangedRange full;
+    full.m_nMode = SChangedRange::Full;
+    ASSERT_TRUE(after.OnParseBegin(full, nullptr));
+    std::vector<const ISynRegion*> aAll(aOwn);
+    for (int n = 0; n < Kinds; ++n)
+        aAll.push_back(Kind(n));
+    const std::vector<SStateRegion> aRegions = PassOfKinds(aAll);
+    after.OnRegionRun(aRegions.data(), aRegions.size());
+    after.OnParseEnd();
+    after.OnParseDone();
+    EXPECT_EQ(atName.m_asked, std::set<const ISynRegion*>{});
 }
 
 // More kinds than the table has room for (a region set of a few hundred kinds): those whose
