@@ -437,6 +437,11 @@ void CSynxDocument::Parse(bool bFull)
     std::shared_ptr<IParser> pParser = FindParser();
     if (!pParser)
         return;
+    // Now, as asked. A background pass under way reads an older text, and the cache would fold
+    // this parse into a run after it: the listeners told below would read the trees from before
+    // the last edits (none at all while a newly opened file's first pass runs). That pass is
+    // stopped, storing nothing, and this one reads the text as it is.
+    pParser->StopBackground();
     pParser->SetBackgroundDelivery(false);
     struct SRestore
     {

@@ -11,7 +11,9 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IPathNavigator.h"
 #include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "PagePeek/components/ClassFinder/ClassFinder.h"
 #include "Quillmere/Components/ToolTip/Handlers/CSSTooltipHandler.h"
@@ -29,8 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ClassFinderTest
@@ -127,6 +132,22 @@ protected:
                         std::to_string(at.m_nEndLine));
         }
         return a;
+    }
+    // A page linking site.css, whose class the page has once the finder read the sheet; then the
+    // user opens the sheet (its own document stands in for the finder's reading) and goes back to
+    // the page.
+    bool OpenPageAndThenItsSheet(QM::SDK::IDocument*& pPage, QM::SDK::IDocument*& pSheet)
+    {
+        Write(L"site.css", ".first { color: red }\n");
+        pPage = OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"site.css\">\n"
+                                       "</head><body><p>x</p></body></html>\n");
+        if (!pPage || !WaitForClasses(pPage, {L"first"}))
+            return false;
+        pSheet = dynamic_cast<QM::SDK::IDocument*>(Open(L"site.css", ".first { color: red }\n"));
+        if (!pSheet)
+            return false;
+        Activate(pPage);
+        return true;
     }
     int EntriesOf(const std::wstring& sKey, const std::wstring& sDocument)
     {
@@ -226,16 +247,9 @@ TEST_F(ClassFinderHost, TagsAndClassNamesFindTheSelectorsThatStyleThem)
 
 TEST_F(ClassFinderHost, ASheetChangedIsParsedAgainAndAClosedPageIsSkipped)
 {
-    Write(L"site.css", ".first { color: red }\n");
-    QM::SDK::IDocument* pPage = OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n"
-                                                       "<link rel=\"stylesheet\" href=\"site.css\">\n"
-                                                       "</head><body><p>x</p></body></html>\n");
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(WaitForClasses(pPage, {L"first"}));
-    // The user opens the sheet: its own document stands in for the finder's reading.
-    auto* pSheet = dynamic_cast<QM::SDK::IDocument*>(Open(L"site.css", ".first { color: red }\n"));
-    ASSERT_NE(pSheet, nullptr);
-    Activate(pPage);
+    QM::SDK::IDocument* pPage = nullptr;
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(OpenPageAndThenItsSheet(pPage, pSheet));
     auto* pStandart = dynamic_cast<QM::SDK::IStandartDocument*>(pSheet);
     ASSERT_NE(pStandart, nullptr);
     QM::Editor::IDocBuffer* pBuffer = pStandart->GetController()->GetDocBuffer();
@@ -255,6 +269,71 @@ TEST_F(ClassFinderHost, ASheetChangedIsParsedAgainAndAClosedPageIsSkipped)
     EXPECT_EQ(EntriesOf(File(L"site.css"), File(L"site.css")), 1);
     // A sheet no page links any more is not parsed for the finder's sake.
     EXPECT_NO_THROW(Finder().OnDocumentChanged(pSheet));
+}
+
+// A background consumer of a parser document that holds the worker's pass once it comes to it,
+// for a second at most (the stop of a pass is looked at between consumers): what the other
+// consumers read in that pass is stored only at its end.
+class CHoldingConsumer : public QM::SyntaxParser::IStateRegionHandler
+{
+public:
+    explicit CHoldingConsumer(std::shared_ptr<QM::SyntaxParser::IParser> pParser) : m_pParser(std::move(pParser))
+    {
+        m_pParser->AddBackgroundConsumer(this);
+    }
+    ~CHoldingConsumer() override { m_pParser->RemoveBackgroundConsumer(this); }
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        if (m_bHold.exchange(false))
+        {
+            m_bHeld = true;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return false;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion&) override { return true; }
+    std::wstring GetHandlerName() override { return L"CHoldingConsumer"; }
+    // The next pass is held.
+    void HoldNext() { m_bHold = true; }
+    bool Held() const { return m_bHeld; }
+
+private:
+    std::shared_ptr<QM::SyntaxParser::IParser> m_pParser;
+    std::atomic<bool> m_bHold = false;
+    std::atomic<bool> m_bHeld = false;
+};
+
+// The sheet changed again while the worker's pass of its last edit runs: the finder's whole
+// parse asked at once reads the text as it is. It used to be folded into a run after the one
+// under way, and the rescan its parsed signal made read the rules from before both edits (none
+// at all while a sheet opened by the user had its first pass on the worker).
+TEST_F(ClassFinderHost, ASheetChangedWhileAPassOfItRunsIsParsedAgainAtOnce)
+{
+    QM::SDK::IDocument* pPage = nullptr;
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(OpenPageAndThenItsSheet(pPage, pSheet));
+    auto pSheetParsed = ParserDocument(pSheet);
+    ASSERT_NE(pSheetParsed, nullptr);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pSheetParsed->GetComponent(L"IParser"));
+    ASSERT_NE(pParser, nullptr);
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 15000));
+    ASSERT_TRUE(WaitForClasses(pPage, {L"first"}));
+    CHoldingConsumer holder(pParser);
+    QM::Editor::IDocBuffer* pBuffer =
+        dynamic_cast<QM::SDK::IStandartDocument*>(pSheet)->GetController()->GetDocBuffer();
+    holder.HoldNext();
+    QM::Editor::CTextIterator end = pBuffer->End();
+    pBuffer->InsertText(end, L".added { margin: 0 }\n");
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return holder.Held(); }, 15000)) << "no pass of the edit came";
+    end = pBuffer->End();
+    pBuffer->InsertText(end, L".more { margin: 0 }\n");
+    Finder().OnDocumentChanged(pSheet);
+    EXPECT_EQ(Sorted(Classes(pPage)), (TNames{L"added", L"first", L"more"}));
+    // The passes that follow leave it so.
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 15000));
+    EXPECT_EQ(Sorted(Classes(pPage)), (TNames{L"added", L"first", L"more"}));
 }
 
 TEST_F(ClassFinderHost, AFinderWithoutTheComponentsUIManagerDoesNothing)
