@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +84,152 @@ TEST(DocumentStore, EverySpellingOfAPathReachesItsDocumentsEntryAcrossRunsOfOper
             ASSERT_EQ(store.Size(), model.size()) << nSeed << " " << nStep;
         }
     }
+}
+
+// An item that, as it goes, asks another thread to read the store: the store's lock is free then
+// when the answer comes at once. (A project's workers store side by side, and a file's items are
+// many blocks of the heap: freed under the lock they would keep the others waiting.) The askers
+// are joined once the case is over, so that an item freed under the lock only waits in vain.
+struct SAsking
+{
+    QM::PluginKit::CDocumentStore<struct SAskingItem>* pStore = nullptr;
+    std::atomic<int> nHeld{0};
+    std::vector<std::thread> aAskers;
+    void JoinAskers()
+    {
+        for (std::thread& asker : aAskers)
+            asker.join();
+        aAskers.clear();
+    }
+};
+struct SAskingItem
+{
+    SAsking* pAsking = nullptr;
+    SAskingItem() = default;
+    explicit SAskingItem(SAsking* pAskingOf) : pAsking(pAskingOf) {}
+    SAskingItem(const SAskingItem&) = default;
+    SAskingItem& operator=(const SAskingItem&) = default;
+    ~SAskingItem()
+    {
+        if (!pAsking)
+            return;
+        auto pAnswered = std::make_shared<std::promise<void>>();
+        std::future<void> answered = pAnswered->get_future();
+        pAsking->aAskers.emplace_back(
+            [pStore = pAsking->pStore, pAnswered]
+            {
+                pStore->Size();
+                pAnswered->set_value();
+            });
+        if (answered.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+            ++pAsking->nHeld;
+    }
+};
+
+TEST(DocumentStore, TheItemsAnEntryHeldAreFreedOutsideTheLockWhenReplacedOrRemoved)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        // What is done to the entry under /site/a.php stored by owner 1.
+        void (*fn)(QM::PluginKit::CDocumentStore<SAskingItem>&, const void* pOwner, const void* pOther);
+        bool bKept;
+    };
+    const SCase aCases[] = {
+        {"stored again", [](auto& store, const void* pOwner, const void*)
+         { store.Store(L"/site/./a.php", {}, pOwner); }, true},
+        {"removed", [](auto& store, const void*, const void*) { store.Remove(L"/site/a.php"); }, false},
+        {"removed by its owner", [](auto& store, const void* pOwner, const void*)
+         { store.Remove(L"/site//a.php", pOwner); }, false},
+        // (Not freed: the other owner's removal leaves it.)
+        {"left by another owner", [](auto& store, const void*, const void* pOther)
+         { store.Remove(L"/site/a.php", pOther); }, true},
+    };
+    const int nOwners[2] = {1, 2};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        QM::PluginKit::CDocumentStore<SAskingItem> store;
+        SAsking asking;
+        asking.pStore = &store;
+        {
+            std::vector<SAskingItem> aItems;
+            for (int n = 0; n < 2; ++n)
+                aItems.emplace_back(&asking);
+            store.Store(L"/site/a.php", std::move(aItems), &nOwners[0]);
+        }
+        c.fn(store, &nOwners[0], &nOwners[1]);
+        asking.JoinAskers();
+        EXPECT_EQ(asking.nHeld, 0);
+        EXPECT_EQ(store.Has(L"/site/a.php"), c.bKept);
+        if (c.bKept)
+        {
+            store.Remove(L"/site/a.php");
+            asking.JoinAskers();
+            EXPECT_EQ(asking.nHeld, 0);
+        }
+    }
+}
+
+// Workers storing and dropping the entries of their own documents, one whole result at a time,
+// while another thread reads them all under other spellings: every read is one of the results
+// stored whole (each result's items all name it), never part of one.
+TEST(DocumentStore, ReadsBesideWorkersStoringAndDroppingSeeOnlyWholeResults)
+{
+    QM::PluginKit::CDocumentStore<int> store;
+    constexpr int kWorkers = 4, kDocuments = 3, kSteps = 3000;
+    const auto NameOf = [](int nWorker, int nDocument, bool bOther)
+    {
+        return std::wstring(bOther ? L"/site/./w" : L"/site/w") + std::to_wstring(nWorker) + L"/" +
+               std::to_wstring(nDocument) + L".php";
+    };
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nBroken{0};
+    std::atomic<long> nRead{0};
+    std::thread reader(
+        [&]
+        {
+            std::mt19937 random(185);
+            while (!bDone)
+            {
+                const std::vector<int> aItems =
+                    store.Get(NameOf(static_cast<int>(random() % kWorkers), static_cast<int>(random() % kDocuments), true));
+                // A result n holds n % 7 + 1 items, each n.
+                if (!aItems.empty() && (aItems.size() != static_cast<std::size_t>(aItems[0]) % 7 + 1 ||
+                                        std::count(aItems.begin(), aItems.end(), aItems[0]) !=
+                                            static_cast<std::ptrdiff_t>(aItems.size())))
+                    ++nBroken;
+                ++nRead;
+            }
+        });
+    std::vector<std::thread> aWorkers;
+    for (int nWorker = 0; nWorker < kWorkers; ++nWorker)
+        aWorkers.emplace_back(
+            [&, nWorker]
+            {
+                std::mt19937 random(static_cast<unsigned>(nWorker));
+                for (int nStep = 0; nStep < kSteps; ++nStep)
+                {
+                    const std::wstring sName = NameOf(nWorker, static_cast<int>(random() % kDocuments), false);
+                    if (random() % 3 == 0)
+                        store.Remove(sName);
+                    else
+                    {
+                        const int n = static_cast<int>(random() % 1000);
+                        store.Store(sName, std::vector<int>(static_cast<std::size_t>(n % 7 + 1), n));
+                    }
+                }
+                // Each worker's documents go with it.
+                for (int nDocument = 0; nDocument < kDocuments; ++nDocument)
+                    store.Remove(NameOf(nWorker, nDocument, true));
+            });
+    for (std::thread& worker : aWorkers)
+        worker.join();
+    bDone = true;
+    reader.join();
+    EXPECT_EQ(nBroken, 0);
+    EXPECT_GT(nRead, 0);
+    EXPECT_EQ(store.Size(), 0u);
 }
 
 } // namespace
