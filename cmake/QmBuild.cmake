@@ -178,11 +178,23 @@ function(qm_sectioned_layout target)
     target_link_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:$<${QM_SECTIONED_CONFIG}:LINKER:--gc-sections>>")
   endif()
 endfunction()
+# The read-only data a start reads lies together beside the rest of the file's read-only data in
+# the same way (tools/startup-order/<target>.rodata.lds, recorded by
+# tools/startup-order/record-rodata, which reads where the link put each input section from the map
+# the link writes into link-maps/): the type names, tables and literals a start reads were strewn
+# over it, and the 64 KB the kernel maps around each touch kept some 4 MB of our files' read-only
+# data resident for 1.6 MB read.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/link-maps)
 function(qm_startup_order target)
-  set(_order ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.ld)
-  if(EXISTS ${_order})
-    target_link_options(${target} PRIVATE "$<${QM_SECTIONED_CONFIG}:LINKER:-T,${_order}>")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_order})
+  foreach(_order ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.ld
+                 ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.rodata.lds)
+    if(EXISTS ${_order})
+      target_link_options(${target} PRIVATE "$<${QM_SECTIONED_CONFIG}:LINKER:-T,${_order}>")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_order})
+    endif()
+  endforeach()
+  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.ld)
+    target_link_options(${target} PRIVATE "$<${QM_SECTIONED_CONFIG}:LINKER:-Map=${CMAKE_BINARY_DIR}/link-maps/${target}.map>")
   endif()
 endfunction()
 

@@ -16,6 +16,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import order  # noqa: E402
+import rodata  # noqa: E402
 
 COMPILER = "c++"
 
@@ -210,6 +211,134 @@ class Placement(unittest.TestCase):
                 ]
                 for what, name, expected in cases:
                     self.assertEqual(where(name, listed), expected, what)
+
+
+# Constants of a page each (aligned), so that a page read names one of them; a table larger than
+# rodata.LARGEST; and, in a member of a static library, literals in a section whose name every
+# object has (".rodata.str1.1": a table's texts, no function's own).
+DATA_SOURCE = r"""
+extern "C" {
+alignas(4096) extern const unsigned char kRead[4096] = {1};
+alignas(4096) extern const unsigned char kNotRead[4096] = {2};
+alignas(4096) extern const unsigned char kLarge[5 * 4096] = {3};
+int Code(int n) { return n * 3 + kRead[n] + kNotRead[n] + kLarge[n]; }
+}
+"""
+NAMES_SOURCE = r"""
+extern "C" const char* const kNames[] = {"a literal the start reads", "and its neighbour"};
+extern "C" const char* Name(int n) { return kNames[n]; }
+"""
+
+
+class ReadOnlyData(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        w = self.work.name
+        self.folder = os.path.join(w, "bin")
+        self.scripts = os.path.join(w, "order")
+        self.maps = os.path.join(w, "maps")
+        for folder in (self.folder, self.scripts, self.maps):
+            os.makedirs(folder)
+        for name, text in (("data.cpp", DATA_SOURCE), ("names.cpp", NAMES_SOURCE)):
+            with open(os.path.join(w, name), "w", encoding="utf-8") as out:
+                out.write(text)
+        flags = ["-O2", "-fPIC", "-ffunction-sections", "-fdata-sections"]
+        subprocess.run([COMPILER] + flags + ["-c", "-o", os.path.join(w, "data.o"), os.path.join(w, "data.cpp")],
+                       check=True)
+        subprocess.run([COMPILER] + flags + ["-c", "-o", os.path.join(w, "names.o"), os.path.join(w, "names.cpp")],
+                       check=True)
+        subprocess.run(["ar", "rcs", os.path.join(w, "libparts.a"), os.path.join(w, "names.o")], check=True)
+        self.library = os.path.join(self.folder, "libprobe.so")
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def link(self, script=None):
+        w = self.work.name
+        command = [COMPILER, "-shared", "-o", self.library, os.path.join(w, "data.o"),
+                   "-Wl,--whole-archive", os.path.join(w, "libparts.a"), "-Wl,--no-whole-archive",
+                   "-Wl,-Map=" + os.path.join(self.maps, "probe.map")]
+        if script:
+            command.append("-Wl,-T," + script)
+        subprocess.run(command, check=True)
+
+    def offset_of(self, address):
+        return address - rodata.segment_delta(self.library)
+
+    def test_what_a_start_read_lies_in_a_section_of_its_own(self):
+        self.link()
+        constants = {name: address for address, _, name in rodata_constants(self.library)}
+        with open(self.library, "rb") as binary:
+            literal = binary.read().index(b"a literal the start reads")
+        page = rodata.PAGE
+        read = [self.offset_of(constants["kRead"]) // page * page, literal // page * page,
+                self.offset_of(constants["kLarge"]) // page * page + page]
+        pages = os.path.join(self.work.name, "pages")
+        with open(pages, "w", encoding="utf-8") as out:
+            out.write("libprobe.so %s\n" % " ".join(map(str, read)))
+        subprocess.run([sys.executable, os.path.join(HERE, "rodata.py"), "write", self.folder, self.maps,
+                        self.scripts, pages], check=True, stdout=subprocess.DEVNULL)
+        script = os.path.join(self.scripts, "probe.rodata.lds")
+        with open(script, encoding="utf-8") as lines:
+            self.assertIn("*libparts.a:names.o(.rodata.str1.1)", lines.read())
+        self.link(script)
+        start, end = section(self.library, ".rodata.startup_run")
+        constants = {name: address for address, _, name in rodata_constants(self.library)}
+        with open(self.library, "rb") as binary:
+            literal = binary.read().index(b"a literal the start reads")
+        cases = [
+            ("a constant on a page read", constants["kRead"], True),
+            ("a literal of a common section read, with its object", self.offset_of(literal) + 0
+             + rodata.segment_delta(self.library), True),
+            ("a constant on no page read", constants["kNotRead"], False),
+            ("a large table read in one place", constants["kLarge"], False),
+        ]
+        for what, address, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(start <= address < end, expected, what)
+        # In a segment that is not the text's, on pages of its own: a touch there maps no code.
+        self.assertNotIn("E", segment_flags(self.library, start))
+        self.assertFalse(any(start // rodata.PAGE <= page <= (end - 1) // rodata.PAGE
+                             for page in pages_of(self.library, ".text")))
+
+    def test_the_maps_input_sections_are_read_with_their_places(self):
+        self.link()
+        found = {(name, obj.endswith("(names.o)")): (at, size)
+                 for at, size, name, obj in rodata.input_sections(os.path.join(self.maps, "probe.map"))}
+        constants = {name: address for address, _, name in rodata_constants(self.library)}
+        self.assertEqual(found[(".rodata.kRead", False)], (constants["kRead"], 4096))
+        self.assertEqual(found[(".rodata.kLarge", False)], (constants["kLarge"], 5 * 4096))
+        self.assertIn((".rodata.str1.1", True), found)
+        cases = [
+            ("an archive's member", "Lib/x/libparts.a(names.o)", "*libparts.a:names.o"),
+            ("an object of the target", "CMakeFiles/probe.dir/data.cpp.o", "*CMakeFiles/probe.dir/data.cpp.o"),
+        ]
+        for what, name, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(rodata.object_pattern(name), expected)
+
+
+def segment_flags(path, address):
+    """The flags ("R", "R E", ...) of the loaded segment that holds the address."""
+    listing = subprocess.run(["readelf", "-lW", path], capture_output=True, text=True, check=True).stdout
+    for line in listing.splitlines():
+        m = re.match(r"\s*LOAD\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(.*?)\s+0x", line)
+        if m and int(m.group(1), 16) <= address < int(m.group(1), 16) + int(m.group(2), 16):
+            return m.group(3)
+    return None
+
+
+def pages_of(path, name):
+    """The pages the section of that name lies on."""
+    start, end = section(path, name)
+    return range(start // rodata.PAGE, (end - 1) // rodata.PAGE + 1)
+
+
+def rodata_constants(path):
+    """(address, size, name) of the file's named read-only data, global ones too."""
+    listing = subprocess.run(["nm", "-S", "--defined-only", path], capture_output=True, text=True, check=True).stdout
+    return [(int(f[0], 16), int(f[1], 16), f[3]) for f in (line.split() for line in listing.splitlines())
+            if len(f) == 4 and f[2] in "rR"]
 
 
 class Names(unittest.TestCase):
