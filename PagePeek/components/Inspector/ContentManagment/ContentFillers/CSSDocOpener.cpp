@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace QM::PagePeek
 {
@@ -82,6 +83,7 @@ CCSSDocOpener::CCSSDocOpener(QM::SDK::IApplication* pApp, CContentFillerManager*
     const std::wstring sPage = PagePath();
     m_pDOMToCode = std::make_shared<CHTMLDOMToBufferCSSCodeContentFiller>(
         m_pBindStorage, m_pDOM, m_pBufferCode.get(), 0, sPage.empty() ? sPage : Win::Path::Folder(sPage), sPage);
+    m_pDOMToCode->SetBeforeSheets(WaitingFilesBinder());
     if (m_pMainManager)
     {
         m_pMainManager->AddFiller(m_pDOMToCode);
@@ -164,7 +166,8 @@ void CCSSDocOpener::Rebind(bool bFull)
 {
     m_pDOMToCode->ClearStaticContents();
     BindOwnDocument();
-    OpenReferencedFiles();
+    if (!m_bFilesWaiting)
+        OpenReferencedFiles();
     // The last rebind's changer leaves the manager: each edit is written once.
     if (m_pContentChanger)
     {
@@ -189,6 +192,22 @@ void CCSSDocOpener::Rebind(bool bFull)
         m_pBindStorage, m_pDynManager ? m_pDynManager->GetDynContent() : nullptr, m_pBufferCode.get(), pChanger,
         m_pObserver.get());
     m_pCSSManager->AddFiller(m_pContentChanger);
+}
+
+void CCSSDocOpener::BindWaitingFiles()
+{
+    if (!std::exchange(m_bFilesWaiting, false))
+        return;
+    Rebind(true);
+}
+
+std::function<void()> CCSSDocOpener::WaitingFilesBinder()
+{
+    return [this, alive = std::weak_ptr<int>(m_pAlive)]
+    {
+        if (!alive.expired())
+            BindWaitingFiles();
+    };
 }
 
 bool CCSSDocOpener::BindOwnDocument()
