@@ -2,7 +2,7 @@
 """The read-only data a start of the program reads, placed together (tools/startup-order/record-rodata).
 
     rodata.py pages PID PROGRAM_FOLDER OUT     (while the recorded process runs)
-    rodata.py write PROGRAM_FOLDER MAP_FOLDER OUTPUT_FOLDER PAGES...
+    rodata.py write [--add] PROGRAM_FOLDER MAP_FOLDER OUTPUT_FOLDER PAGES...
 
 "pages" writes, for each of our files the process PID has mapped, the offsets of its pages that are
 resident (read from /proc/PID/pagemap) to OUT, one "file offset..." line each. Recorded from a start
@@ -22,7 +22,10 @@ section that had them lies. A section with a name of its own is named alone; one
 object has (".rodata", ".rodata.str4.8", ".rodata.cst16") with its object. The linker merges equal
 literals only within an output section, so one that a placed and another section both hold is kept
 in both. The kernel maps 64 KB of a file around every page first touched: the data a start reads,
-strewn over a file's read-only data, kept nearly all of it resident.
+strewn over a file's read-only data, kept nearly all of it resident. With --add the sections a
+script names already are kept beside those read: a recording sees some of a start's later reads and
+not others (a start from disk reaches them at different moments), so lists made from several agree
+better with a start than any one of them.
 """
 import os
 import re
@@ -167,6 +170,17 @@ def read_pages(files):
     return pages
 
 
+LISTED = re.compile(r"^    (\S+\(\S+\))$")
+
+
+def listed_patterns(path):
+    """The section patterns a script written here names."""
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as lines:
+        return {m.group(1) for m in map(LISTED.match, lines) if m}
+
+
 def script_text(patterns):
     return HEADER + "".join("    %s\n" % p for p in sorted(patterns)) + FOOTER
 
@@ -179,15 +193,20 @@ def main():
             for name, pages in sorted(resident_pages(pid, program_folder).items()):
                 lines.write("%s %s\n" % (name, " ".join(map(str, pages))))
         return
+    add = len(args) > 1 and args[0] == "write" and args[1] == "--add"
+    if add:
+        args = args[:1] + args[2:]
     if len(args) < 5 or args[0] != "write":
         sys.exit(__doc__)
     program_folder, maps, output = os.path.realpath(args[1]), args[2], args[3]
     for name, pages in sorted(read_pages(args[4:]).items()):
         target = order.target_of(name)
+        script = os.path.join(output, target + ".rodata.lds")
         patterns = sections_read(os.path.join(program_folder, name), os.path.join(maps, target + ".map"), pages)
+        if add:
+            patterns |= listed_patterns(script)
         if not patterns:
             continue
-        script = os.path.join(output, target + ".rodata.lds")
         with open(script + ".new", "w", encoding="utf-8") as out:
             out.write(script_text(patterns))
         os.replace(script + ".new", script)

@@ -301,6 +301,21 @@ class ReadOnlyData(unittest.TestCase):
         self.assertFalse(any(start // rodata.PAGE <= page <= (end - 1) // rodata.PAGE
                              for page in pages_of(self.library, ".text")))
 
+    def test_a_recording_added_keeps_what_the_lists_named(self):
+        self.link()
+        constants = {name: address for address, _, name in rodata_constants(self.library)}
+        page = rodata.PAGE
+        script = os.path.join(self.scripts, "probe.rodata.lds")
+        for add, read, expected in ((False, "kRead", {"kRead"}), (True, "kNotRead", {"kRead", "kNotRead"}),
+                                    (False, "kNotRead", {"kNotRead"})):
+            pages = os.path.join(self.work.name, "pages")
+            with open(pages, "w", encoding="utf-8") as out:
+                out.write("libprobe.so %d\n" % (self.offset_of(constants[read]) // page * page))
+            subprocess.run([sys.executable, os.path.join(HERE, "rodata.py"), "write"] + (["--add"] if add else [])
+                           + [self.folder, self.maps, self.scripts, pages], check=True, stdout=subprocess.DEVNULL)
+            with self.subTest(add=add, read=read):
+                self.assertEqual(rodata.listed_patterns(script), {"*(.rodata.%s)" % name for name in expected})
+
     def test_the_maps_input_sections_are_read_with_their_places(self):
         self.link()
         found = {(name, obj.endswith("(names.o)")): (at, size)
