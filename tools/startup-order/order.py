@@ -214,12 +214,18 @@ def section_names(name):
 LISTED = re.compile(r"^    \*\(\.text\.([A-Za-z0-9_.$]+)\)$")
 
 
-def listed_names(path):
-    """The function sections a script written here names (the header's fixed lines left out)."""
+def listed(path, pattern):
+    """What the lines of a script written here that match the pattern name (its first group); empty
+    when there is no such script."""
     if not os.path.exists(path):
         return set()
     with open(path, encoding="utf-8") as lines:
-        return {m.group(1) for m in map(LISTED.match, lines) if m}
+        return {m.group(1) for m in map(pattern.match, lines) if m}
+
+
+def listed_names(path):
+    """The function sections a script written here names (the header's fixed lines left out)."""
+    return listed(path, LISTED)
 
 
 def main():

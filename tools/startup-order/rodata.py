@@ -175,10 +175,7 @@ LISTED = re.compile(r"^    (\S+\(\S+\))$")
 
 def listed_patterns(path):
     """The section patterns a script written here names."""
-    if not os.path.exists(path):
-        return set()
-    with open(path, encoding="utf-8") as lines:
-        return {m.group(1) for m in map(LISTED.match, lines) if m}
+    return order.listed(path, LISTED)
 
 
 def script_text(patterns):
