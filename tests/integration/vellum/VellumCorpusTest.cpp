@@ -24,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -74,14 +76,15 @@ std::shared_ptr<Vellum::CVellumFuncTypesLoader> FuncTypes()
     return pFuncTypes;
 }
 
-// Every file of the folder parsed on two workers as qmindex parses it, fnStep run on each file's
-// document before its parse (with the run's region set).
+// Every file of the folder parsed on nWorkers workers as qmindex parses it, fnStep run on each
+// file's document before its parse (with the run's region set).
 QM::SyntaxParser::Index::SResult
 ParseFolder(const std::filesystem::path& folder,
-            std::function<void(QM::SyntaxParser::ISynxDocument&, QM::SyntaxParser::CDefRegions*)> fnStep)
+            std::function<void(QM::SyntaxParser::ISynxDocument&, QM::SyntaxParser::CDefRegions*)> fnStep,
+            unsigned nWorkers = 2)
 {
     QM::SyntaxParser::Index::SOptions options;
-    options.nWorkers = 2;
+    options.nWorkers = nWorkers;
     options.aFolders = {Win::FromUtf8(folder.string())};
     options.fnDocumentsStarted =
         [&](QM::SyntaxParser::ISynxDocumentManager& manager, QM::SyntaxParser::CDefRegions& regions)
@@ -405,6 +408,93 @@ TEST(VellumCorpus, AFileOfTheProjectsParseGetsItsFactoryTypesWithoutListeningFor
     EXPECT_EQ(TypeOf(sB, L"doc"), L"JDocument") << "a block of a template";
     for (const std::wstring& sPath : {sA, sB})
         EXPECT_EQ(seen.slots[sPath], slotsBefore[sPath]) << Win::ToUtf8(sPath);
+}
+
+// A template of random constructs: calls with nested calls and arrays, includes, echoes, method
+// and static calls, a call left open at "?>", markup; n of them.
+std::string RandomTemplate(std::mt19937& random, std::size_t n)
+{
+    static const char* const kParts[] = {
+        "<?php foo($a, bar(1, [2, 3]), 'x'); ?>\n",
+        "<?php include 'parts/a.php'; ?>\n",
+        "<div class=\"c\"><?php echo $this->baseurl; ?></div>\n",
+        "<?php echo $this->params->get('logo'); ?>\n",
+        "<?php echo JHTML::_('image', 'a.png', array('w' => 1)); ?>\n",
+        "<?php $this->loadTemplate('head', $x); ?>\n",
+        "<?php echo 'Hello'; ?>\n",
+        "<?php unfinished(1, ?>\n",
+        "<p><?php f(g(h(i(1)), 2), function () { return [1, (2)]; }); ?></p>\n",
+        "<?php require_once dirname(__FILE__) . '/b.php'; ?>\n",
+    };
+    std::string sText = "<html><body>\n";
+    for (std::size_t i = 0; i < n; ++i)
+        sText += kParts[random() % std::size(kParts)];
+    return sText + "</body></html>\n";
+}
+
+// Nothing of a file's passes reaches the next file its worker parses: every file parsed after
+// others on one worker stores the blocks it stores parsed alone in a run of its own. Seeded
+// sequences of templates of a few constructs to thousands (whose calls' texts outgrow the room
+// reserved for them).
+TEST(VellumCorpus, AFileParsedAfterOthersOnItsWorkerStoresWhatItStoresParsedAlone)
+{
+    const auto pFuncTypes = FuncTypes();
+    for (const unsigned nSeed : {1u, 2u, 3u})
+    {
+        std::mt19937 random(nSeed);
+        const QM::Testing::CTempFolder folder("qm_vellum_room");
+        std::vector<std::pair<std::string, std::string>> aFiles;
+        for (int i = 0; i < 14; ++i)
+        {
+            const std::size_t nConstructs = random() % 5 == 0 ? 9000 + random() % 9000 : random() % 60;
+            aFiles.emplace_back("t" + std::to_string(i) + ".php", RandomTemplate(random, nConstructs));
+            folder.Write(aFiles.back().first, aFiles.back().second);
+        }
+        // One worker: each file's pass follows the last one's on the same thread.
+        auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
+        auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
+        std::mutex lock;
+        std::vector<SAttached> aAttached;
+        ParseFolder(
+            folder.Path(),
+            [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+            {
+                Vellum::STemplateConsumers consumers =
+                    Vellum::AttachTemplateConsumers(document, pRegions, pFuncTypes, pBlocks, pStatements);
+                std::lock_guard guard(lock);
+                aAttached.push_back(SAttached{document.GetPathName(), std::move(consumers)});
+            },
+            1);
+        ASSERT_EQ(aAttached.size(), aFiles.size()) << "seed " << nSeed;
+        std::size_t nMostCalls = 0;
+        for (const auto& [sName, sText] : aFiles)
+        {
+            // The same text alone in a run of its own.
+            const QM::Testing::CTempFolder alone("qm_vellum_alone");
+            alone.Write(sName, sText);
+            auto pAloneBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
+            Vellum::STemplateConsumers aloneConsumers;
+            ParseFolder(
+                alone.Path(),
+                [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+                {
+                    aloneConsumers = Vellum::AttachTemplateConsumers(document, pRegions, pFuncTypes, pAloneBlocks,
+                                                                     std::make_shared<Vellum::CVellumJDocKeeper>());
+                },
+                1);
+            const std::vector<Vellum::SPhpBlock> aAlone = pAloneBlocks->GetBlocks(alone.W() + L"/" + Win::FromUtf8(sName));
+            const std::vector<Vellum::SPhpBlock> aAfter = pBlocks->GetBlocks(folder.W() + L"/" + Win::FromUtf8(sName));
+            std::size_t nCalls = 0;
+            for (const Vellum::SPhpBlock& block : aAlone)
+                for (const Vellum::SPhpBlockItem& item : block.m_items)
+                    nCalls += item.m_kind == Vellum::SPhpBlockItem::FunctionCall;
+            nMostCalls = std::max(nMostCalls, nCalls);
+            EXPECT_FALSE(aAlone.empty()) << sName;
+            EXPECT_TRUE(aAfter == aAlone) << "seed " << nSeed << ", " << sName << ": " << aAfter.size() << " blocks after "
+                                          << "others, " << aAlone.size() << " alone";
+        }
+        EXPECT_GT(nMostCalls, 4000u) << "seed " << nSeed << ": a file of thousands of calls";
+    }
 }
 
 } // namespace

@@ -44,7 +44,7 @@ CVellumJDocSynx::~CVellumJDocSynx()
 {
     Detach();
     if (m_pKeeper)
-        m_pKeeper->Remove(Path(), this);
+        WithPath([&](const std::wstring& sPath) { m_pKeeper->Remove(sPath, this); });
 }
 
 void CVellumJDocSynx::OnPathChanged(const std::wstring& sOld)
@@ -169,7 +169,8 @@ void CVellumJDocSynx::OnAttributesRegion(const SStateRegion& region)
 void CVellumJDocSynx::OnParseDone()
 {
     if (m_pKeeper)
-        m_pKeeper->SetStatements(Path(), std::exchange(m_pass.aStatements, {}), this);
+        WithPath([&](const std::wstring& sPath)
+                 { m_pKeeper->SetStatements(sPath, std::exchange(m_pass.aStatements, {}), this); });
     m_pass = SPass();
 }
 

@@ -182,11 +182,15 @@ void CVellumTemplateConsumer::BeginPass(std::shared_ptr<QM::SyntaxParser::IReade
 
 std::size_t CVellumTemplateConsumer::WholeTextSize() const
 {
-    std::size_t n = 0;
-    if (m_pLines)
-        for (const std::wstring_view line : *m_pLines)
-            n += line.size();
-    return n;
+    if (!m_pLines || m_pLines->empty())
+        return 0;
+    // The reader's lines are views of its one string, one after another: from the first line's
+    // start to the last one's end, less a break between each two, without a walk over thousands
+    // of lines.
+    const wchar_t* const pBegin = m_pLines->front().data();
+    const wchar_t* const pEnd = m_pLines->back().data() + m_pLines->back().size();
+    const std::size_t nBreaks = m_pLines->size() - 1;
+    return pBegin && pEnd > pBegin + nBreaks ? static_cast<std::size_t>(pEnd - pBegin) - nBreaks : 0;
 }
 
 void CVellumTemplateConsumer::InitComponent(QM::SyntaxParser::ISynxDocument* pDocument)

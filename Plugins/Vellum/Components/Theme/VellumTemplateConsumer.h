@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -133,6 +134,9 @@ public:
 
     // The path the consumer's results are kept under.
     std::wstring Path() const;
+    // fn(path) without a copy of it (each pass's end and the consumer's end, for each of a
+    // project's thousands of files); fn takes no lock that a change of the path waits for.
+    template <class F> decltype(auto) WithPath(F&& fn) const { return m_path.With(std::forward<F>(fn)); }
 
 protected:
     explicit CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions);
@@ -144,7 +148,8 @@ protected:
     virtual void OnPathChanged(const std::wstring& sOld) {}
     // Keeps the pass's reader.
     void BeginPass(std::shared_ptr<QM::SyntaxParser::IReader> pReader);
-    // The characters of the pass's text where the reader keeps it whole (0 otherwise).
+    // About the characters of the pass's text where the reader keeps it whole (0 otherwise): a
+    // hint for the room its results take, not a count.
     std::size_t WholeTextSize() const;
     // The pass's text in its lines where the reader keeps it whole (null otherwise).
     const std::vector<std::wstring_view>* Lines() const { return m_pLines; }

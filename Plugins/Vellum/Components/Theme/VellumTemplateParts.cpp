@@ -23,12 +23,25 @@ namespace Vellum
 namespace
 {
 
-template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& document, const wchar_t* szName)
+template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& document, const std::wstring& sName)
 {
-    auto pPart = std::dynamic_pointer_cast<T>(document.GetComponent(szName));
+    auto pPart = std::dynamic_pointer_cast<T>(document.GetComponent(sName));
     if (!pPart)
-        throw QM::Base::CCriticalError(std::wstring(L"Can't find component ") + szName, __LINE__, __FILE__);
+        throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
     return pPart;
+}
+
+// The names looked up for each new document (made once: a project's run attaches the consumers
+// to each of thousands of files, and each name made anew is a block of the heap).
+const std::wstring& ParserName()
+{
+    static const std::wstring sName = L"IParser";
+    return sName;
+}
+const std::wstring& ReaderName()
+{
+    static const std::wstring sName = L"IReader";
+    return sName;
 }
 
 // The document's one dispatcher of the template consumers' regions: each pass hands every
@@ -46,14 +59,15 @@ public:
 
 std::shared_ptr<QM::PluginKit::CRegionDispatcher> DispatcherOf(QM::SyntaxParser::ISynxDocument& document)
 {
-    Part<QM::SyntaxParser::IParser>(document, L"IParser");
-    return QM::PluginKit::CRegionDispatcher::Of<CVellumRegionDispatcher>(document, L"CVellumRegionDispatcher");
+    Part<QM::SyntaxParser::IParser>(document, ParserName());
+    static const std::wstring sName = L"CVellumRegionDispatcher";
+    return QM::PluginKit::CRegionDispatcher::Of<CVellumRegionDispatcher>(document, sName);
 }
 
 template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContext& context, std::shared_ptr<T> pConsumer)
 {
     QM::SyntaxParser::ISynxDocument& document = *context.pDocument;
-    pConsumer->Join(DispatcherOf(document), Part<QM::SyntaxParser::IReader>(document, L"IReader"));
+    pConsumer->Join(DispatcherOf(document), Part<QM::SyntaxParser::IReader>(document, ReaderName()));
     return pConsumer;
 }
 
@@ -74,7 +88,7 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
     if (!pPhp)
         return {};
     const auto pDispatcher = DispatcherOf(document);
-    const auto pReader = Part<QM::SyntaxParser::IReader>(document, L"IReader");
+    const auto pReader = Part<QM::SyntaxParser::IReader>(document, ReaderName());
     STemplateConsumers consumers{std::make_shared<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
                                  std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks), std::move(sSiteFolder)),
                                  std::make_shared<CVellumJDocSynx>(pRegions, std::move(pStatements))};
@@ -116,7 +130,7 @@ void InstallTemplateSlots(CVellumDocManager& manager)
     slots.completionHandler = [](SVellumDocContext& context)
     {
         CVellumDocManager& docs = *context.pManager;
-        Part<QM::SyntaxParser::IACManager>(*context.pDocument, L"IACManager")
+        Part<QM::SyntaxParser::IACManager>(*context.pDocument, std::wstring(L"IACManager"))
             ->AddHandler(std::make_shared<CVellumJDocACHandler>(context.pDocument.get(), docs.GetJDocKeeper(),
                                                                 &docs.GetElementsGetter(), docs.GetItemImage()));
     };

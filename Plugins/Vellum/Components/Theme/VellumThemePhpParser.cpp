@@ -57,7 +57,7 @@ CVellumThemePhpParser::~CVellumThemePhpParser()
 {
     Detach();
     if (m_pKeeper)
-        m_pKeeper->Remove(Path(), this);
+        WithPath([&](const std::wstring& sPath) { m_pKeeper->Remove(sPath, this); });
 }
 
 void CVellumThemePhpParser::OnPathChanged(const std::wstring& sOld)
@@ -185,7 +185,7 @@ void CVellumThemePhpParser::OnParseDone()
         // (What follows the last call taken is the texts of one not kept.)
         m_pass.callTexts.Cut(m_pass.nCallTexts);
         found.pTexts = m_pass.callTexts.Release();
-        m_pKeeper->SetBlocks(Path(), std::move(found), this);
+        WithPath([&](const std::wstring& sPath) { m_pKeeper->SetBlocks(sPath, std::move(found), this); });
     }
     m_pass = SPass();
 }
@@ -286,7 +286,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
         }
         else if (pKind == k.pString)
             // The included file: the last quoted text before the semicolon.
-            p.sClass = Text(region);
+            p.sClass.assign(View(region));
         break;
     case Echo:
         if (pKind == k.pVarDollar)
@@ -301,7 +301,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
         }
         else if (pKind == k.pWord)
         {
-            p.sClass = Trimmed(region);
+            p.sClass.assign(TrimmedView(region));
             p.eState = EchoStatic;
         }
         else
@@ -310,7 +310,8 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
     case EchoVar:
         if (k.IsVarName(pKind))
         {
-            p.aChain.assign(1, Trimmed(region));
+            p.aChain.clear();
+            p.aChain.emplace_back(TrimmedView(region));
             // A chain without a member word stands at its variable: its "$", or the name where the
             // dollar's region holds the blanks before it.
             const std::wstring_view sDollar = View(p.ptMember, region.m_ptStart);
@@ -328,7 +329,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
         if (pKind == k.pWord)
         {
             p.ptMember = region.m_ptStart;
-            p.aChain.push_back(Trimmed(region));
+            p.aChain.emplace_back(TrimmedView(region));
         }
         else if (pKind == k.pCall)
         {
@@ -339,7 +340,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
                 p.eState = EscapeCall;
                 break;
             }
-            p.aChain.push_back(sName);
+            p.aChain.push_back(std::move(sName));
             if (SPhpBlockItem* pItem = AddItem(SPhpBlockItem::MethodCall))
                 pItem->m_path = p.aChain;
             p.nDepth = 0;
@@ -387,7 +388,7 @@ bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
     case EchoStatic:
         if (pKind == k.pCall)
         {
-            p.sMethod = Trimmed(region);
+            p.sMethod.assign(TrimmedView(region));
             p.eState = StaticCall;
         }
         else if (!(pKind == k.pBase && LastChar(region) == L':'))
