@@ -219,8 +219,8 @@ namespace QM::Editor
 {
 
 using CDocLine = QM::Base::CDocLine<SDocCharData>;
-// A large file has a line record for every line, each a block of its size in a pool: 40 bytes.
-static_assert(sizeof(CDocLine) <= 40, "a document line record is 40 bytes");
+// A large file has a line record for every line, each a block of its size in a pool: 32 bytes.
+static_assert(sizeof(CDocLine) == 32, "a document line record is 32 bytes, a block of its pool");
 using CTextIterator = QM::Base::CTextIterator<SDocCharData, CDocLine>;
 using CLineIterator = QM::Base::CLineIterator<SDocCharData, CDocLine, CTextIterator>;
 using CDocTextBuffer = QM::Base::CBuffer<SDocCharData, CDocLine, CTextIterator, CLineIterator>;

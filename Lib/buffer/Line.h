@@ -6,6 +6,7 @@
 #include "Interface/Base/IBase.h"
 #include "Lib/buffer/BlockPool.h"
 #include "Lib/buffer/CellPool.h"
+#include "Lib/buffer/CellVector.h"
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/LineBreak.h"
 
@@ -51,11 +52,12 @@ public:
     // The cells. The iterators read lines through this and GetLength, so a
     // kind of line that builds its cells only when they are read (the view
     // line) can hide both.
-    using TCells = std::vector<TChar, CCellAllocator<TChar>>;
+    using TCells = CCellVector<TChar>;
     TCells& Cells() { return m_Chars; }
     const TCells& Cells() const { return m_Chars; }
 
-    // From the cells' pool (CellPool.h): a large file's lines have no malloc header each.
+    // From the cells' pool (CellPool.h): a large file's lines have no malloc header each. A
+    // 16-byte vector (CellVector.h), not std::vector's 24.
     TCells m_Chars;
     int m_nValid = kValidAlive;
 };
@@ -117,9 +119,9 @@ public:
     // Kept for the changed-lines margin, which fills them: the hash (TextHash)
     // of the line's text when the margin was attached and at the last save. A
     // hash, not a copy of the text: two copies would add 8 bytes to every
-    // character of a file. 32 bits each: with them the line is 40 bytes, a
-    // block of its pool (64-bit ones made it 48: a 300,000-line file's lines
-    // 2.4 MB more). A changed line whose
+    // character of a file. 32 bits each: with them and the 16-byte cells the
+    // line is 32 bytes, a block of its pool (64-bit ones made it 40: a
+    // 300,000-line file's lines 2.4 MB more). A changed line whose
     // hash meets its old one's (once in 2^32) is drawn unchanged; the margin
     // marks, it decides nothing. The text model neither reads nor writes them.
     // Only document lines have them: a view line would carry them unused.
