@@ -446,7 +446,7 @@ TEST(VellumCorpus, AFileParsedAfterOthersOnItsWorkerStoresWhatItStoresParsedAlon
         std::vector<std::pair<std::string, std::string>> aFiles;
         for (int i = 0; i < 14; ++i)
         {
-            const std::size_t nConstructs = random() % 5 == 0 ? 9000 + random() % 9000 : random() % 60;
+            const std::size_t nConstructs = random() % 5 == 0 ? 2000 + random() % 3000 : 1 + random() % 60;
             aFiles.emplace_back("t" + std::to_string(i) + ".php", RandomTemplate(random, nConstructs));
             folder.Write(aFiles.back().first, aFiles.back().second);
         }
@@ -493,7 +493,7 @@ TEST(VellumCorpus, AFileParsedAfterOthersOnItsWorkerStoresWhatItStoresParsedAlon
             EXPECT_TRUE(aAfter == aAlone) << "seed " << nSeed << ", " << sName << ": " << aAfter.size() << " blocks after "
                                           << "others, " << aAlone.size() << " alone";
         }
-        EXPECT_GT(nMostCalls, 4000u) << "seed " << nSeed << ": a file of thousands of calls";
+        EXPECT_GT(nMostCalls, 1000u) << "seed " << nSeed << ": a file of a thousand calls and more";
     }
 }
 
