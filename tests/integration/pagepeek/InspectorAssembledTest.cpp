@@ -795,8 +795,17 @@ TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleEndsWithEveryKeyI
         const std::wstring sPx = std::wstring(sValue.begin(), sValue.end()) + L"px";
         EXPECT_TRUE(QM::Testing::RunLoopUntil([&] { return Computed(L"head", L"fontSize") == sPx; }, kPageWaitMs))
             << "the page has " << Narrow(Computed(L"head", L"fontSize"));
+        // The page may show the value from before the last keys (a digit typed and taken back):
+        // the source's last pass, and the inspector's taking of it, may still be to come. Until
+        // then the keeper holds the rule as the last write moved it (its body erased).
+        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = InspectorTest::SynxDocOf(m_pDocument);
+        ASSERT_NE(pParsed, nullptr);
+        ASSERT_TRUE(QM::Testing::BackgroundPassOver(*pParsed)) << "the source's parse did not end";
         const std::string sStored = StoredStyleRules(m_pDocument);
-        EXPECT_EQ(InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()), sStored);
+        const auto InspectorsRules = [&]
+        { return InspectorTest::Brief(Storage()->GetCSSDocOpener()->GetOwnContent()->GetCodeTree()); };
+        EXPECT_TRUE(QM::Testing::RunLoopUntil([&] { return InspectorsRules() == sStored; }, kPageWaitMs));
+        EXPECT_EQ(InspectorsRules(), sStored);
         ASSERT_NE(InspectorTest::ParseNow(m_pDocument, L"CSS"), nullptr);
         EXPECT_EQ(StoredStyleRules(m_pDocument), sStored) << Narrow(TextOf(m_pDocument));
     }
