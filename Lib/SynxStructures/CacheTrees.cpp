@@ -62,6 +62,17 @@ void CSemanticTree::ShiftNode(iterator node, const CTextPoint& pos)
         s.y += m_nShiftY;
         e.y += m_nShiftY;
     }
+    else if (m_nShiftY < 0 || (m_nShiftY == 0 && m_nShiftX < 0))
+    {
+        // A deletion, pos its end, the node begun before it: an end at the deletion's end or
+        // inside what went is now its start (the deleted text's end moves there as the text
+        // after it does; left where it was, the end would stand as far past the node's text as
+        // the deletion was long, a rule whose body was rewritten lines past its style element).
+        if (e >= pos)
+            Move(e, pos);
+        else if (const CTextPoint from(pos.x + m_nShiftX, pos.y + m_nShiftY); e > from)
+            e = from;
+    }
     else if (IsOpenKind(node->data.m_Data))
         MoveIfAtOrAfter(e, pos);
     else

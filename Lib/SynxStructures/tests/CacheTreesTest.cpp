@@ -147,6 +147,46 @@ TEST(SemanticTree, NodesFollowEdits)
          false,
          {11, 4},
          {13, 4}},
+        {"deleting lines up to its end pulls the end back to where the deletion began",
+         {7, 2},
+         {1, 5},
+         34,
+         {false, {10, 2}, {1, 5}},
+         false,
+         {7, 2},
+         {10, 2}},
+        {"deleting lines across its end pulls the end back as well",
+         {7, 2},
+         {1, 5},
+         34,
+         {false, {10, 2}, {3, 6}},
+         false,
+         {7, 2},
+         {10, 2}},
+        {"deleting its last characters on its line",
+         {0, 0},
+         {5, 0},
+         34,
+         {false, {3, 0}, {5, 0}},
+         false,
+         {0, 0},
+         {3, 0}},
+        {"deleting past the end of an open start tag",
+         {0, 0},
+         {5, 0},
+         XML_START_TAG,
+         {false, {3, 0}, {8, 0}},
+         false,
+         {0, 0},
+         {3, 0}},
+        {"deleting after its end leaves it",
+         {0, 0},
+         {5, 0},
+         34,
+         {false, {5, 0}, {8, 0}},
+         false,
+         {0, 0},
+         {5, 0}},
     };
     for (const SCase& c : aCases)
     {
@@ -162,6 +202,131 @@ TEST(SemanticTree, NodesFollowEdits)
             EXPECT_EQ(node->data.m_ptEnd, c.newEnd) << c.sWhat;
         }
     }
+}
+
+// A node and its child after seeded sequences of edits of a text of several lines, against a
+// model that moves offsets in the text: typing at or after a start moves it, and after an end
+// (at it too for a kind still being read); a deletion takes a node whose start it holds, with
+// what that holds, and pulls an end inside it or at its end back to where it began. A plain tree,
+// and one that indexes its lines and defers line moves, as the structures keeper's trees do.
+TEST(SemanticTree, PositionsFollowSeededEditsAsOffsetsInTheTextMove)
+{
+    struct SNode
+    {
+        std::size_t nStart, nEnd;
+        int nKind;
+        bool bAlive;
+    };
+    const auto Point = [](const std::wstring& sText, std::size_t nOffset)
+    {
+        CTextPoint pt(0, 0);
+        for (std::size_t i = 0; i < nOffset; ++i)
+            pt = sText[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+        return pt;
+    };
+    const std::wstring aTyped[] = {L"x", L"ab", L"\n", L"\n\t", L"a\nb\nc", L"{\n}"};
+    int nEndsPulledBack = 0;
+    for (unsigned nSeed = 1; nSeed <= 60; ++nSeed)
+    {
+        std::mt19937 random(nSeed);
+        for (const bool bIndexed : {false, true})
+        {
+            SCOPED_TRACE("seed " + std::to_string(nSeed) + (bIndexed ? ", indexed" : ", plain"));
+            std::wstring sText;
+            for (int i = 0; i < 12; ++i)
+                sText += std::wstring(random() % 9, L'a') + L"\n";
+            const auto Offset = [&](std::size_t nMin, std::size_t nMax)
+            { return std::uniform_int_distribution<std::size_t>(nMin, nMax)(random); };
+            CSemanticTree tree = WithRoot();
+            SNode outer{0, 0, 0, false}, inner{0, 0, 0, false};
+            std::string sEdits;
+            for (int nEdit = 0; nEdit < 40; ++nEdit)
+            {
+                if (!outer.bAlive)
+                {
+                    // A node and a child inside it, anew, of a kind that grows or one that does not.
+                    if (sText.size() < 8)
+                        sText += L"aaaa\nbbbb\n";
+                    tree = WithRoot();
+                    outer = {Offset(1, sText.size() / 2), 0, random() % 2 ? XML_START_TAG : 34, true};
+                    outer.nEnd = Offset(outer.nStart + 1, sText.size());
+                    inner = {Offset(outer.nStart, outer.nEnd - 1), 0, 34, true};
+                    inner.nEnd = Offset(inner.nStart + 1, outer.nEnd);
+                    const CTextPoint a = Point(sText, outer.nStart), b = Point(sText, outer.nEnd);
+                    const CTextPoint c = Point(sText, inner.nStart), d = Point(sText, inner.nEnd);
+                    const auto n = tree.append_child(tree.begin(), SSemanticTreeNode(L"o", nullptr, a.x, a.y, b.x, b.y, outer.nKind));
+                    tree.append_child(n, SSemanticTreeNode(L"i", nullptr, c.x, c.y, d.x, d.y, inner.nKind));
+                    if (bIndexed)
+                    {
+                        tree.IndexLines();
+                        tree.DeferLineMoves();
+                    }
+                    sEdits.clear();
+                }
+                // Not at the very start, where the root stands.
+                const std::size_t nAt = Offset(1, sText.size());
+                if (random() % 2 && nAt < sText.size())
+                {
+                    const std::size_t nTo = std::min(sText.size(), nAt + 1 + random() % 12);
+                    sEdits += "delete " + std::to_string(nAt) + "-" + std::to_string(nTo) + "; ";
+                    tree.OnTextDeleted(Point(sText, nAt), Point(sText, nTo));
+                    sText.erase(nAt, nTo - nAt);
+                    for (SNode* p : {&outer, &inner})
+                    {
+                        if (nAt <= p->nStart && p->nStart < nTo)
+                            p->bAlive = false;
+                        const auto Pull = [&](std::size_t& n)
+                        {
+                            if (n >= nTo)
+                                n -= nTo - nAt;
+                            else if (n > nAt)
+                            {
+                                n = nAt;
+                                ++nEndsPulledBack;
+                            }
+                        };
+                        Pull(p->nStart);
+                        Pull(p->nEnd);
+                    }
+                    inner.bAlive = inner.bAlive && outer.bAlive;
+                }
+                else
+                {
+                    const std::wstring& sTyped = aTyped[random() % std::size(aTyped)];
+                    sEdits += "type " + std::to_string(sTyped.size()) + " at " + std::to_string(nAt) + "; ";
+                    sText.insert(nAt, sTyped);
+                    tree.OnTextInserted(Point(sText, nAt), Point(sText, nAt + sTyped.size()));
+                    for (SNode* p : {&outer, &inner})
+                    {
+                        if (p->nStart >= nAt)
+                            p->nStart += sTyped.size();
+                        if (p->nEnd > nAt || (p->nEnd == nAt && p->nKind == XML_START_TAG))
+                            p->nEnd += sTyped.size();
+                    }
+                }
+                SCOPED_TRACE(sEdits);
+                if (bIndexed)
+                    tree.SettleLines();
+                const auto o = tree.begin()->first_child;
+                ASSERT_EQ(o != nullptr, outer.bAlive);
+                if (!o)
+                    continue;
+                EXPECT_EQ(o->data.m_ptStart, Point(sText, outer.nStart));
+                EXPECT_EQ(o->data.m_ptEnd, Point(sText, outer.nEnd));
+                const auto i = o->first_child;
+                ASSERT_EQ(i != nullptr, inner.bAlive);
+                if (i)
+                {
+                    EXPECT_EQ(i->data.m_ptStart, Point(sText, inner.nStart));
+                    EXPECT_EQ(i->data.m_ptEnd, Point(sText, inner.nEnd));
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    // The sequences meet the ends that deletions pull back.
+    EXPECT_GT(nEndsPulledBack, 50);
 }
 
 TEST(SemanticTree, TheBodyStartFollowsEditsAsThePositionsAroundIt)

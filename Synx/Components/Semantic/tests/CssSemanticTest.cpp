@@ -407,6 +407,39 @@ TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
     }
 }
 
+// A rule's declarations written anew as a pane writes them (its body deleted, the new one put in
+// its place): until the pass comes, the keeper's rule ends where its body was taken out (the new
+// one is text typed at its end, which a rule's end does not take in), inside its style element;
+// the pass then gives the tree of a whole parse. The rule used to keep its end through the
+// deletion, and the insertion moved it as many lines past the style element as the body has.
+TEST_F(CssSemanticTest, ARuleWhoseBodyIsWrittenAnewEndsWithTheNewBodyBeforeThePass)
+{
+    const std::wstring sHead = L"<!DOCTYPE html>\n<html><head>\n<style>h1 ";
+    const std::wstring sTail = L"</style>\n<link rel=\"stylesheet\" href=\"site.css\">\n</head><body>\n"
+                               L"<h1 id=\"head\">Heading</h1>\n</body></html>\n";
+    const auto Body = [](const std::wstring& sSize)
+    { return L"{\n\tfont-size : " + sSize + L"px;\n\tcolor : rgb(1, 2, 3);\n}"; };
+    for (const wchar_t* szSize : {L"87", L"8", L"875"})
+    {
+        SCOPED_TRACE(std::string(szSize, szSize + std::wcslen(szSize)) + "px");
+        std::wstring sText = sHead + Body(L"87") + sTail;
+        const auto pEdited = Document(sText, EText::Page);
+        auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+        const std::size_t nAt = sHead.size();
+        const std::size_t nOld = Body(L"87").size();
+        keeper.OnTextDeleting(OffsetPoint(sText, nAt), OffsetPoint(sText, nAt + nOld));
+        sText.replace(nAt, nOld, Body(szSize));
+        const CTextPoint from = OffsetPoint(sText, nAt), to = OffsetPoint(sText, nAt + Body(szSize).size());
+        keeper.OnTextInserted(from, to);
+        const CSemanticTree moved = pEdited->StoredTree();
+        ASSERT_TRUE(moved.begin()->first_child);
+        EXPECT_EQ(Pt(moved.begin()->first_child->data.m_ptEnd), Pt(from));
+        pEdited->pReader->SetText(sText);
+        pEdited->pParser->ParseRange(Body(szSize), from, to, true);
+        EXPECT_EQ(pEdited->Stored(), Document(sText, EText::Page)->Stored());
+    }
+}
+
 // A letter typed starts no pass: the keeper keeps the change for the next pass, wherever later
 // edits move the text it was typed in.
 TEST_F(CssSemanticTest, AChangeNoPassReadYetIsReadByTheNextPartialPass)
