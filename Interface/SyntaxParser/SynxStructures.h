@@ -4,9 +4,14 @@
 
 #include "Lib/buffer/TextPoint.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -215,9 +220,9 @@ struct SBracketKeeper
     SBracketKeeper() = default;
     SBracketKeeper(const QM::Base::CTextPoint& ptOpenStart, const QM::Base::CTextPoint& ptOpenEnd,
                    const QM::Base::CTextPoint& ptCloseStart, const QM::Base::CTextPoint& ptCloseEnd,
-                   const QM::Base::CTextPoint& ptContentStart, const QM::Base::CTextPoint& ptContentEnd)
+                   const QM::Base::CTextPoint& ptContentStart)
         : m_ptOpenStart(ptOpenStart), m_ptOpenEnd(ptOpenEnd), m_ptCloseStart(ptCloseStart),
-          m_ptCloseEnd(ptCloseEnd), m_ptContentStart(ptContentStart), m_ptContentEnd(ptContentEnd)
+          m_ptCloseEnd(ptCloseEnd), m_ptContentStart(ptContentStart)
     {
     }
 
@@ -226,11 +231,14 @@ struct SBracketKeeper
     {
         return m_ptOpenStart == b.m_ptOpenStart && m_ptOpenEnd == b.m_ptOpenEnd &&
                m_ptCloseStart == b.m_ptCloseStart && m_ptCloseEnd == b.m_ptCloseEnd &&
-               m_ptContentStart == b.m_ptContentStart && m_ptContentEnd == b.m_ptContentEnd &&
-               m_bClosed == b.m_bClosed;
+               m_ptContentStart == b.m_ptContentStart && m_bClosed == b.m_bClosed;
     }
     bool HasOpening() const { return m_ptOpenEnd != QM::Base::CTextPoint(); }
     bool HasClosing() const { return m_ptCloseEnd != QM::Base::CTextPoint(); }
+    // Where a closed pair's content ends: where its closing bracket (or end tag) starts, which
+    // every edit moves as it moves that start; (0, 0) while the pair is not closed. Kept in no
+    // field of its own: a large file has a pair for every bracket.
+    QM::Base::CTextPoint ContentEnd() const { return m_bClosed ? m_ptCloseStart : QM::Base::CTextPoint(); }
     // Whether every bracket the pair has lies in [from, to]. An absent bracket
     // stands at (0, 0) and says nothing about where the pair ends; a pair with
     // no bracket at all (the root) never lies anywhere.
@@ -249,11 +257,14 @@ struct SBracketKeeper
     QM::Base::CTextPoint m_ptOpenEnd;
     QM::Base::CTextPoint m_ptCloseStart;
     QM::Base::CTextPoint m_ptCloseEnd;
+    // Where the content starts: the opening bracket's end, or past a start tag's attributes.
     QM::Base::CTextPoint m_ptContentStart;
-    QM::Base::CTextPoint m_ptContentEnd;
-    int m_bClosed = 0;
-    int m_bUsed = 1;
+    // 0 or 1.
+    std::uint8_t m_bClosed = 0;
+    std::uint8_t m_bUsed = 1;
 };
+// Five positions and two marks: a paged node of 72 bytes, 28 to a page.
+static_assert(sizeof(SBracketKeeper) == 5 * sizeof(QM::Base::CTextPoint) + 4);
 
 struct SArgRange
 {
@@ -261,6 +272,114 @@ struct SArgRange
     QM::Base::CTextPoint m_ptEnd;
 
     bool operator==(const SArgRange&) const = default;
+};
+
+// A call's argument ranges, in one heap block that holds their count too (none while there is no
+// range): what each of a large file's tens of thousands of calls keeps beside its record is one
+// pointer, not a vector's three. Read and written as a vector of them is.
+class CArgRanges
+{
+public:
+    using value_type = SArgRange;
+    using iterator = SArgRange*;
+    using const_iterator = const SArgRange*;
+
+    CArgRanges() = default;
+    CArgRanges(std::initializer_list<SArgRange> a) { Assign(a.begin(), a.size()); }
+    CArgRanges(const CArgRanges& other) { Assign(other.begin(), other.size()); }
+    CArgRanges(CArgRanges&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    CArgRanges& operator=(const CArgRanges& other)
+    {
+        if (this != &other)
+        {
+            CArgRanges copy(other);
+            std::swap(m_p, copy.m_p);
+        }
+        return *this;
+    }
+    CArgRanges& operator=(CArgRanges&& other) noexcept
+    {
+        CArgRanges taken(std::move(other));
+        std::swap(m_p, taken.m_p);
+        return *this;
+    }
+    CArgRanges& operator=(std::initializer_list<SArgRange> a)
+    {
+        CArgRanges copy(a);
+        std::swap(m_p, copy.m_p);
+        return *this;
+    }
+    ~CArgRanges() { ::operator delete(m_p); }
+
+    std::size_t size() const { return m_p ? m_p->nSize : 0; }
+    bool empty() const { return size() == 0; }
+    iterator begin() { return Ranges(); }
+    iterator end() { return Ranges() + size(); }
+    const_iterator begin() const { return Ranges(); }
+    const_iterator end() const { return Ranges() + size(); }
+    SArgRange& operator[](std::size_t i) { return Ranges()[i]; }
+    const SArgRange& operator[](std::size_t i) const { return Ranges()[i]; }
+    SArgRange& back() { return Ranges()[size() - 1]; }
+    const SArgRange& back() const { return Ranges()[size() - 1]; }
+
+    void push_back(const SArgRange& range)
+    {
+        if (!m_p || m_p->nSize == m_p->nCapacity)
+            Reserve(m_p ? 2 * std::size_t(m_p->nCapacity) : 1);
+        Ranges()[m_p->nSize++] = range;
+    }
+    // Keeps the block for the ranges a pass writes again.
+    void clear()
+    {
+        if (m_p)
+            m_p->nSize = 0;
+    }
+
+    bool operator==(const CArgRanges& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+    // As std::erase_if does for a vector: the ranges for which fn holds go, the others keep their
+    // order; how many went.
+    template <class F> friend std::size_t erase_if(CArgRanges& ranges, F fn)
+    {
+        SArgRange* const pEnd = ranges.end();
+        SArgRange* const pKept = std::remove_if(ranges.begin(), pEnd, fn);
+        const std::size_t nGone = std::size_t(pEnd - pKept);
+        if (ranges.m_p)
+            ranges.m_p->nSize -= std::uint32_t(nGone);
+        return nGone;
+    }
+
+private:
+    struct SHead
+    {
+        std::uint32_t nSize;
+        std::uint32_t nCapacity;
+    };
+    static_assert(sizeof(SHead) % alignof(SArgRange) == 0 && std::is_trivially_copyable_v<SArgRange>);
+
+    SArgRange* Ranges() const { return m_p ? reinterpret_cast<SArgRange*>(m_p + 1) : nullptr; }
+    void Reserve(std::size_t nCapacity)
+    {
+        auto* p = static_cast<SHead*>(::operator new(sizeof(SHead) + nCapacity * sizeof(SArgRange)));
+        const std::size_t nSize = size();
+        auto* pRanges = reinterpret_cast<SArgRange*>(p + 1);
+        for (std::size_t i = 0; i < nCapacity; ++i)
+            new (pRanges + i) SArgRange(i < nSize ? Ranges()[i] : SArgRange());
+        *p = {std::uint32_t(nSize), std::uint32_t(nCapacity)};
+        ::operator delete(std::exchange(m_p, p));
+    }
+    void Assign(const SArgRange* pFrom, std::size_t nCount)
+    {
+        if (nCount == 0)
+            return;
+        Reserve(nCount);
+        std::copy(pFrom, pFrom + nCount, Ranges());
+        m_p->nSize = std::uint32_t(nCount);
+    }
+
+    SHead* m_p = nullptr;
 };
 
 // A function call: the called name and, once read, its parentheses and arguments.
@@ -280,8 +399,11 @@ struct SFunctionCall
     QM::Base::CTextPoint m_ptEnd;
     QM::Base::CTextPoint m_ptOpen;
     QM::Base::CTextPoint m_ptClose;
-    int m_bUsed = 1;
-    std::vector<SArgRange> m_aArgs;
+    CArgRanges m_aArgs;
+    std::uint8_t m_bUsed = 1;
 };
+// A name, four positions, the ranges' block and the used mark: a paged node of 112 bytes, 18 to
+// a page.
+static_assert(sizeof(SFunctionCall) <= sizeof(std::wstring) + 4 * sizeof(QM::Base::CTextPoint) + 2 * sizeof(void*));
 
 } // namespace QM::SyntaxParser

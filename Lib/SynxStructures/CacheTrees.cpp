@@ -264,7 +264,6 @@ void CBracketTree::ShiftNode(iterator node, const CTextPoint& pos)
     {
         MoveIfAtOrAfter(pair.m_ptCloseStart, pos);
         MoveIfAfter(pair.m_ptCloseEnd, pos);
-        MoveIfAtOrAfter(pair.m_ptContentEnd, pos);
     }
 }
 
@@ -281,7 +280,6 @@ void CBracketTree::AddLines(const SBracketKeeper& value, int& nFirst, int& nLast
     {
         AddLine(value.m_ptCloseStart, nFirst, nLast);
         AddLine(value.m_ptCloseEnd, nFirst, nLast);
-        AddLine(value.m_ptContentEnd, nFirst, nLast);
     }
 }
 

@@ -448,7 +448,7 @@ TEST(SemanticTree, SiblingOrderIsRegionThenNameOrPosition)
 TEST(BracketTree, PairsFollowEdits)
 {
     // (  ) on line 0: opening (2,0)-(3,0), closing (8,0)-(9,0).
-    const SBracketKeeper pair({2, 0}, {3, 0}, {8, 0}, {9, 0}, {3, 0}, {8, 0});
+    const SBracketKeeper pair({2, 0}, {3, 0}, {8, 0}, {9, 0}, {3, 0});
     struct SCase
     {
         const char* sWhat;
@@ -460,14 +460,12 @@ TEST(BracketTree, PairsFollowEdits)
     openingGone.m_ptOpenStart = openingGone.m_ptOpenEnd = CTextPoint();
     openingGone.m_ptCloseStart = {6, 0};
     openingGone.m_ptCloseEnd = {7, 0};
-    openingGone.m_ptContentEnd = {6, 0};
-    SBracketKeeper shifted({4, 0}, {5, 0}, {10, 0}, {11, 0}, {5, 0}, {10, 0});
+    SBracketKeeper shifted({4, 0}, {5, 0}, {10, 0}, {11, 0}, {5, 0});
     shifted.m_bClosed = 1;
     SBracketKeeper grown = pair;
     grown.m_bClosed = 1;
     grown.m_ptCloseStart = {10, 0};
     grown.m_ptCloseEnd = {11, 0};
-    grown.m_ptContentEnd = {10, 0};
     const SCase aCases[] = {
         {"typing before it", {true, {0, 0}, {2, 0}}, false, shifted},
         {"typing inside it", {true, {5, 0}, {7, 0}}, false, grown},
@@ -501,8 +499,8 @@ TEST(BracketTree, AbsentBracketsStayAbsent)
     // An opener never closed, and a closer without opener; typing at the very
     // start of the text must not make their missing halves look present.
     CBracketTree tree;
-    tree.AddChild(tree.begin(), SBracketKeeper({0, 0}, {1, 0}, {}, {}, {1, 0}, {}));
-    tree.AddChild(tree.begin(), SBracketKeeper({}, {}, {4, 1}, {5, 1}, {}, {}));
+    tree.AddChild(tree.begin(), SBracketKeeper({0, 0}, {1, 0}, {}, {}, {1, 0}));
+    tree.AddChild(tree.begin(), SBracketKeeper({}, {}, {4, 1}, {5, 1}, {}));
     tree.OnTextInserted(CTextPoint(0, 0), CTextPoint(3, 0));
     decltype(tree.begin()) opener = tree.begin()->first_child;
     decltype(opener) closer = opener->next_sibling;
@@ -518,10 +516,10 @@ TEST(BracketTree, AbsentBracketsStayAbsent)
 TEST(BracketTree, DeletionTakesAwayOnlyPairsItCoversWhole)
 {
     // Deleting (0,1)..(9,1): an absent bracket at (0,0) must not make a pair look covered.
-    const SBracketKeeper unclosedAfter({2, 3}, {3, 3}, {}, {}, {3, 3}, {});
-    const SBracketKeeper unclosedInside({2, 1}, {3, 1}, {}, {}, {3, 1}, {});
-    const SBracketKeeper closerInside({}, {}, {5, 1}, {6, 1}, {}, {});
-    const SBracketKeeper closerAfter({}, {}, {5, 4}, {6, 4}, {}, {});
+    const SBracketKeeper unclosedAfter({2, 3}, {3, 3}, {}, {}, {3, 3});
+    const SBracketKeeper unclosedInside({2, 1}, {3, 1}, {}, {}, {3, 1});
+    const SBracketKeeper closerInside({}, {}, {5, 1}, {6, 1}, {});
+    const SBracketKeeper closerAfter({}, {}, {5, 4}, {6, 4}, {});
     CBracketTree tree;
     for (const SBracketKeeper& pair : {unclosedAfter, unclosedInside, closerInside, closerAfter})
         tree.AddChild(tree.begin(), pair);
@@ -541,9 +539,9 @@ TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
 {
     CBracketTree tree;
     auto root = tree.begin();
-    const SBracketKeeper closerA({}, {}, {1, 0}, {2, 0}, {}, {});
-    const SBracketKeeper closerB({}, {}, {5, 0}, {6, 0}, {}, {});
-    const SBracketKeeper opener({8, 0}, {9, 0}, {}, {}, {9, 0}, {});
+    const SBracketKeeper closerA({}, {}, {1, 0}, {2, 0}, {});
+    const SBracketKeeper closerB({}, {}, {5, 0}, {6, 0}, {});
+    const SBracketKeeper opener({8, 0}, {9, 0}, {}, {}, {9, 0});
     auto a = tree.FindOrAddPair(root, closerA);
     auto b = tree.FindOrAddPair(root, closerB);
     auto o = tree.FindOrAddPair(root, opener);
@@ -572,7 +570,7 @@ TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
 // A pair of brackets at open and close, closed or not, missing either bracket now and then.
 SBracketKeeper AnyPair(std::mt19937& random, const CTextPoint& open, const CTextPoint& close)
 {
-    SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y}, close);
+    SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y});
     pair.m_bClosed = int(random() % 2);
     if (random() % 5 == 0)
         pair.m_ptOpenStart = pair.m_ptOpenEnd = CTextPoint();
@@ -1545,12 +1543,12 @@ TEST(Tree, PagedNodesLinkAsHeapNodesDoThroughARandomRunAndTheLastOneGivesThePage
     using TPaged = tree<SBracketKeeper>;
     using TModel = tree<int>;
     static_assert(TPaged::kPaged && !TModel::kPaged);
-    const auto PagedName = [](const SBracketKeeper& pair) { return L":" + std::to_wstring(pair.m_bClosed); };
+    const auto PagedName = [](const SBracketKeeper& pair) { return L":" + std::to_wstring(pair.m_ptOpenStart.x); };
     const auto ModelName = [](int n) { return L":" + std::to_wstring(n); };
     const auto Pair = [](int nId)
     {
         SBracketKeeper pair;
-        pair.m_bClosed = nId;
+        pair.m_ptOpenStart.x = nId;
         return pair;
     };
     TPaged paged;

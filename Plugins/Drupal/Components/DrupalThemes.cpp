@@ -323,7 +323,7 @@ bool CDrupalThemeToolTip::IsInCall(int x, int y, bool bStrict)
     std::wstring sHook;
     try
     {
-        const CTextPoint ptFirstEnd = call.m_aArgs.empty() ? call.m_ptClose : call.m_aArgs.front().m_ptEnd;
+        const CTextPoint ptFirstEnd = call.m_aArgs.empty() ? call.m_ptClose : call.m_aArgs[0].m_ptEnd;
         const std::wstring sFirst = ThemeTextBetween(m_pApp, call.m_ptOpen, ptFirstEnd.x < 0 ? pt : ptFirstEnd);
         const std::size_t nOpen = sFirst.find_first_of(L"'\"");
         const std::size_t nClose = nOpen == std::wstring::npos ? nOpen : sFirst.find_first_of(L"'\"", nOpen + 1);

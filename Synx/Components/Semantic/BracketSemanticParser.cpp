@@ -190,7 +190,7 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
         return true;
     for (auto it = aPath.rbegin(); it != aPath.rend(); ++it)
         if (it->m_bClosed && it->HasOpening() && it->HasClosing() && it->m_ptContentStart <= pending.ChangedFrom &&
-            pending.ChangedTo <= it->m_ptContentEnd)
+            pending.ChangedTo <= it->ContentEnd())
         {
             m_expected = *it;
             m_bFullPass = 0;
@@ -320,7 +320,7 @@ void CBracketSemanticParser::OpenBracket(const SStateRegion& region)
 {
     const CTextPoint b = BracketStart(region);
     CBracketTree::iterator node =
-        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, region.m_ptEnd, {}, {}, {}, {}));
+        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, region.m_ptEnd, {}, {}, {}));
     node->data.m_ptContentStart = region.m_ptEnd;
     m_Tree.m_itCurrent = node;
     m_aBracketStack.push_back(BracketChar(region));
@@ -330,7 +330,7 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
 {
     const CTextPoint b = BracketStart(region);
     const CTextPoint e = region.m_ptEnd;
-    const auto orphan = [&] { return SBracketKeeper({}, {}, b, e, {}, {}); };
+    const auto orphan = [&] { return SBracketKeeper({}, {}, b, e, {}); };
     // Each pair is indexed once nothing of it changes any more: a closer that pairs with nothing
     // at once, a pair when it closes, after the pairs left open inside it.
     if (m_aBracketStack.empty())
@@ -354,7 +354,6 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
             pair.m_bClosed = 1;
             pair.m_ptCloseStart = b;
             pair.m_ptCloseEnd = e;
-            pair.m_ptContentEnd = b;
             for (CBracketTree::iterator open = m_Tree.m_itCurrent; open != node; open = open->parent)
                 m_Tree.IndexBuilt(open);
             m_Tree.IndexBuilt(node);
@@ -364,7 +363,7 @@ void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
         }
         if (m_aBracketStack[i] == L'{')
         {
-            m_Tree.IndexBuilt(m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, e, b, e, {}, {})));
+            m_Tree.IndexBuilt(m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, e, b, e, {})));
             return;
         }
     }
@@ -494,7 +493,7 @@ void CXmlBracketSemanticParser::HandleRegion(const SStateRegion& region)
     else if (pRegion == element.m_pName)
     {
         CBracketTree::iterator node =
-            m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(m_ptTagStart, e, {}, {}, e, {}));
+            m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(m_ptTagStart, e, {}, {}, e));
         m_aTagStack.push_back({node, NameOf(region)});
     }
     else if (pRegion == element.m_pClose || pRegion == element.m_pSelfClose)
@@ -522,13 +521,12 @@ void CXmlBracketSemanticParser::HandleRegion(const SStateRegion& region)
         if (!nFound)
         {
             m_itLastClosed =
-                m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(e, e, m_ptTagStart, e, {}, {}));
+                m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(e, e, m_ptTagStart, e, {}));
             return;
         }
         SBracketKeeper& pair = m_aTagStack[nFound].node->data;
         pair.m_ptCloseStart = m_ptTagStart;
         pair.m_ptCloseEnd = e;
-        pair.m_ptContentEnd = m_ptTagStart;
         pair.m_bClosed = 1;
         m_itLastClosed = m_aTagStack[nFound].node;
         // Elements left open inside stay where they are, unclosed; void ones give their

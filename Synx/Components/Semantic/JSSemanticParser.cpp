@@ -601,7 +601,7 @@ void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenC
         SFunctionCall& call = c->data;
         if (call.m_ptOpen > pt)
             call.m_ptOpen = CTextPoint(-1, -1);
-        std::erase_if(call.m_aArgs, [&](const SArgRange& arg) { return !(arg.m_ptEnd < pt); });
+        erase_if(call.m_aArgs, [&](const SArgRange& arg) { return !(arg.m_ptEnd < pt); });
         if (call.m_ptClose != CTextPoint(-1, -1) && !(call.m_ptClose < pt))
         {
             call.m_ptClose = CTextPoint(-1, -1);

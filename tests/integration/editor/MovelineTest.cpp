@@ -181,7 +181,7 @@ TEST(PairSelection, BlockMovesAndSelectionsTable)
     SEditView view(L"function f() {\n  if (x) { a(); }\n}\n");
     CFakeKeeper keeper;
     keeper.m_sLanguage = L"JS";
-    SBracketKeeper block({13, 0}, {14, 0}, {0, 2}, {1, 2}, {14, 0}, {0, 2});
+    SBracketKeeper block({13, 0}, {14, 0}, {0, 2}, {1, 2}, {14, 0});
     block.m_bClosed = 1;
     struct SCase
     {

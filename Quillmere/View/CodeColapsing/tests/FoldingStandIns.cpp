@@ -20,7 +20,7 @@ CBracketTree BracketsOf(const std::wstring& sText)
             const CTextPoint open = aOpen.back();
             aOpen.pop_back();
             SBracketKeeper pair(open, CTextPoint(open.x + 1, open.y), pt, CTextPoint(pt.x + 1, pt.y),
-                                CTextPoint(open.x + 1, open.y), pt);
+                                CTextPoint(open.x + 1, open.y));
             pair.m_bClosed = 1;
             tree.append_child(root, pair);
         }
@@ -31,7 +31,7 @@ CBracketTree BracketsOf(const std::wstring& sText)
     }
     for (const CTextPoint& open : aOpen)
         tree.append_child(root, SBracketKeeper(open, CTextPoint(open.x + 1, open.y), CTextPoint(), CTextPoint(),
-                                               CTextPoint(open.x + 1, open.y), CTextPoint()));
+                                               CTextPoint(open.x + 1, open.y)));
     return tree;
 }
 

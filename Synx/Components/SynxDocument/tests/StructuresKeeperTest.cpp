@@ -414,7 +414,7 @@ TEST(StructuresKeeper, AWholeResultOfAnOlderTextMovesWithTheEditsItDidNotSee)
     keeper.OnTextDeleting({2, 11}, {3, 11});
     keeper.SetSemanticTree(L"PHP", SampleTree(), nStart);
     CBracketTree brackets;
-    SBracketKeeper pair({1, 2}, {2, 2}, {7, 4}, {8, 4}, {2, 2}, {7, 4});
+    SBracketKeeper pair({1, 2}, {2, 2}, {7, 4}, {8, 4}, {2, 2});
     pair.m_bClosed = 1;
     brackets.append_child(brackets.begin(), pair);
     keeper.SetBracketTree(L"PHP", brackets, nStart);
@@ -446,11 +446,11 @@ TEST(StructuresKeeper, BracketLookups)
     keeper.AddLanguage(L"JS");
     CBracketTree tree;
     // { (0,0) .. } (0,9), inside it ( (2,1) .. ) (8,1), and an unclosed [ at (1,5).
-    SBracketKeeper curly({0, 0}, {1, 0}, {0, 9}, {1, 9}, {1, 0}, {0, 9});
+    SBracketKeeper curly({0, 0}, {1, 0}, {0, 9}, {1, 9}, {1, 0});
     curly.m_bClosed = 1;
-    SBracketKeeper round({2, 1}, {3, 1}, {8, 1}, {9, 1}, {3, 1}, {8, 1});
+    SBracketKeeper round({2, 1}, {3, 1}, {8, 1}, {9, 1}, {3, 1});
     round.m_bClosed = 1;
-    const SBracketKeeper square({1, 5}, {2, 5}, {}, {}, {2, 5}, {});
+    const SBracketKeeper square({1, 5}, {2, 5}, {}, {}, {2, 5});
     auto pCurly = tree.AddChild(tree.begin(), curly);
     tree.AddChild(pCurly, round);
     tree.AddChild(pCurly, square);
@@ -485,14 +485,14 @@ TEST(StructuresKeeper, UnclosedBracketsAreTheOpenPairsOfTheStoredTree)
     for (int nBlock = 0; nBlock < 3; ++nBlock)
     {
         const int y = nBlock * 10;
-        SBracketKeeper curly({0, y}, {1, y}, {0, y + 9}, {1, y + 9}, {1, y}, {0, y + 9});
+        SBracketKeeper curly({0, y}, {1, y}, {0, y + 9}, {1, y + 9}, {1, y});
         curly.m_bClosed = 1;
-        SBracketKeeper round({2, y + 1}, {3, y + 1}, {8, y + 1}, {9, y + 1}, {3, y + 1}, {8, y + 1});
+        SBracketKeeper round({2, y + 1}, {3, y + 1}, {8, y + 1}, {9, y + 1}, {3, y + 1});
         round.m_bClosed = 1;
         auto pCurly = tree.AddChild(tree.begin(), curly);
         tree.AddChild(pCurly, round);
-        tree.AddChild(pCurly, SBracketKeeper({1, y + 5}, {2, y + 5}, {}, {}, {2, y + 5}, {}));
-        tree.AddChild(pCurly, SBracketKeeper({}, {}, {4, y + 7}, {5, y + 7}, {}, {4, y + 7}));
+        tree.AddChild(pCurly, SBracketKeeper({1, y + 5}, {2, y + 5}, {}, {}, {2, y + 5}));
+        tree.AddChild(pCurly, SBracketKeeper({}, {}, {4, y + 7}, {5, y + 7}, {}));
     }
     keeper.SetBracketTree(L"JS", tree);
     const auto FromCopy = [&]
@@ -536,12 +536,12 @@ CBracketTree RandomBrackets(std::mt19937& random, int nPairs, int nLines, const 
             close = {open.x + 2, open.y};
         if (open < from || close > to)
             continue;
-        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y}, close);
+        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y});
         pair.m_bClosed = 1;
         switch (random() % 10)
         {
         case 0: // an opening left open
-            pair.m_ptCloseStart = pair.m_ptCloseEnd = pair.m_ptContentEnd = {};
+            pair.m_ptCloseStart = pair.m_ptCloseEnd = {};
             pair.m_bClosed = 0;
             break;
         case 1: // a closing whose opening went
@@ -774,8 +774,7 @@ TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
     // { (0,0) .. } (0,9) holding ( (2,1) .. ) (8,1) and ( (2,3) .. ) (6,3).
     const auto Closed = [](CTextPoint open, CTextPoint close)
     {
-        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y},
-                            close);
+        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y});
         pair.m_bClosed = 1;
         return pair;
     };
@@ -807,7 +806,7 @@ TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch
         const bool bOpen = open != CTextPoint(), bClose = close != CTextPoint();
         SBracketKeeper pair(open, bOpen ? CTextPoint(open.x + 1, open.y) : CTextPoint(), close,
                             bClose ? CTextPoint(close.x + 1, close.y) : CTextPoint(),
-                            bOpen ? CTextPoint(open.x + 1, open.y) : CTextPoint(), close);
+                            bOpen ? CTextPoint(open.x + 1, open.y) : CTextPoint());
         pair.m_bClosed = bOpen && bClose;
         return pair;
     };
@@ -970,12 +969,12 @@ TEST(StructuresKeeper, ACopyThatStepsAsideForEditsIsTheTreeAfterSomeOfThem)
             auto fn = semantic.append_child(root, SSemanticTreeNode(L"f", nullptr, 2, y, 30, y));
             for (int x = 4; x < 28; x += 6)
                 semantic.append_child(fn, SSemanticTreeNode(L"v", nullptr, x, y, x + 3, y));
-            SBracketKeeper pair({2, y}, {3, y}, {28, y}, {29, y}, {3, y}, {28, y});
+            SBracketKeeper pair({2, y}, {3, y}, {28, y}, {29, y}, {3, y});
             pair.m_bClosed = 1;
             auto outer = brackets.AddChild(brackets.begin(), pair);
             for (int x = 4; x < 28; x += 6)
             {
-                SBracketKeeper inner({x, y}, {x + 1, y}, {x + 3, y}, {x + 4, y}, {x + 1, y}, {x + 3, y});
+                SBracketKeeper inner({x, y}, {x + 1, y}, {x + 3, y}, {x + 4, y}, {x + 1, y});
                 inner.m_bClosed = 1;
                 brackets.AddChild(outer, inner);
             }

@@ -36,7 +36,7 @@ namespace
 SBracketKeeper Pair(CTextPoint open, CTextPoint close, bool bClosed = true)
 {
     SBracketKeeper pair(open, CTextPoint(open.x + 1, open.y), close, CTextPoint(close.x + 1, close.y),
-                        CTextPoint(open.x + 1, open.y), close);
+                        CTextPoint(open.x + 1, open.y));
     pair.m_bClosed = bClosed ? 1 : 0;
     return pair;
 }

@@ -36,7 +36,7 @@ using SCell = CCodeMarks::SCellColor;
 SBracketKeeper Unpaired(CTextPoint openFrom, CTextPoint openTo, CTextPoint closeFrom, CTextPoint closeTo,
                         bool bClosed = false)
 {
-    SBracketKeeper pair(openFrom, openTo, closeFrom, closeTo, openTo, closeFrom);
+    SBracketKeeper pair(openFrom, openTo, closeFrom, closeTo, openTo);
     pair.m_bClosed = bClosed ? 1 : 0;
     return pair;
 }
