@@ -16,6 +16,7 @@
 #include <new>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace QM::Editor
 {
@@ -65,6 +66,30 @@ void StepPast(CTextIterator& it)
 bool IsRightToLeft(const SViewCharData& cell)
 {
     return cell.nRtlDocX != -1;
+}
+
+// The plain zones of a line of nLength cells from start: a linear zone over its text, when it
+// has any, then its line-end zone.
+void MakePlainZonesOf(const CTextPoint& start, int nLength, CDocZones& zones)
+{
+    const CTextPoint end(start.x + nLength, start.y);
+    zones.clear();
+    zones.reserve(2);
+    if (nLength > 0)
+        zones.push_back(SDocZone{0, start, end, kZoneLinear});
+    zones.push_back(SDocZone{nLength, end, CTextPoint(end.x + 1, end.y), kZoneLineEnd});
+}
+
+// The first of zones that covers pt, into zone; false for none.
+bool FindZoneIn(const CDocZones& zones, const CTextPoint& pt, SDocZone& zone)
+{
+    for (const SDocZone& candidate : zones)
+        if (candidate.Covers(pt))
+        {
+            zone = candidate;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -269,8 +294,10 @@ bool CViewLines::TryRecord(SSlot& slot)
     CViewLine* pLine = slot.Line();
     if (!pLine || pLine->m_nValid != QM::Base::kValidAlive)
         return false;
-    // Cells built for a read are built again by the next one.
+    // Cells built for a read are built again by the next one; the empty block a read of an empty
+    // line's cells makes (it has no cells to build) goes too.
     pLine->ReleaseCells();
+    pLine->TrimHeld();
     if (!pLine->IsPlainRecord())
         return false;
     const auto fits = [](int n) { return n >= 0 && static_cast<std::uint64_t>(n) <= SSlot::kFieldMax; };
@@ -468,7 +495,21 @@ bool CViewLines::IsLaidOutOnDemandAt(std::size_t nLine) const
 bool CViewLines::HasFoldsAt(std::size_t nLine) const
 {
     const SSlot& slot = Slot(nLine);
-    return slot.IsObject() && !slot.Line()->Folds().empty();
+    // Read as a const line: the other overload is the writers' and makes a plain line's zones its
+    // own, which keeps the line an object and on the built list.
+    return slot.IsObject() && !std::as_const(*slot.Line()).Folds().empty();
+}
+
+bool CViewLines::FindZoneAt(std::size_t nLine, const CTextPoint& pt, SDocZone& zone) const
+{
+    SSlot& slot = Slot(nLine);
+    if (slot.IsObject())
+        return slot.Line()->FindZone(pt, zone);
+    // A record is a plain line: its zones follow from where it starts and its length.
+    TakeRecordMoves(slot);
+    CDocZones plain;
+    MakePlainZonesOf(slot.DocPos(), slot.Has(SSlot::kOnDemand) ? slot.Length() : 0, plain);
+    return FindZoneIn(plain, pt, zone);
 }
 
 const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
@@ -833,14 +874,7 @@ void CViewLine::SetPlainZones()
 
 void CViewLine::MakePlainZones(CDocZones& zones) const
 {
-    const CTextPoint start = m_docPos;
-    const int nLength = PlainLength();
-    const CTextPoint end(start.x + nLength, start.y);
-    zones.clear();
-    zones.reserve(2);
-    if (nLength > 0)
-        zones.push_back(SDocZone{0, start, end, kZoneLinear});
-    zones.push_back(SDocZone{nLength, end, CTextPoint(end.x + 1, end.y), kZoneLineEnd});
+    MakePlainZonesOf(m_docPos, PlainLength(), zones);
 }
 
 SViewLineZones& CViewLine::OwnZones()
@@ -879,13 +913,7 @@ bool CViewLine::FindZone(const CTextPoint& pt, SDocZone& zone) const
         MakePlainZones(plain);
     else if (m_pHeld)
         pZones = &m_pHeld->zones.zones;
-    for (const SDocZone& candidate : *pZones)
-        if (candidate.Covers(pt))
-        {
-            zone = candidate;
-            return true;
-        }
-    return false;
+    return FindZoneIn(*pZones, pt, zone);
 }
 
 const CFoldRecords& CViewLine::Folds() const
@@ -1074,8 +1102,10 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
         while (nLine > 0 && (startLine(nLine - 1) == nDocLine || m_buffer.IsWrappedAt(nLine - 1)))
             --nLine;
 
+        // Asked of the store: a long document line wraps into thousands of view lines, and
+        // making each of them an object to ask it would keep them all as objects.
         for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
-            if (m_buffer[nLine]->FindZone(pt, winner))
+            if (m_buffer.FindZoneAt(static_cast<std::size_t>(nLine), pt, winner))
                 nWinner = nLine;
     }
     if (nWinner < 0)

@@ -572,6 +572,9 @@ public:
     bool IsFirstViewLineAt(std::size_t nLine) const;
     bool IsLaidOutOnDemandAt(std::size_t nLine) const;
     bool HasFoldsAt(std::size_t nLine) const;
+    // The zone of the line that covers pt, into zone, as the line's FindZone finds it; false for
+    // none.
+    bool FindZoneAt(std::size_t nLine, const QM::Base::CTextPoint& pt, SDocZone& zone) const;
 
     // The moves a line follows, as CViewLine's FollowedMoves, MovesTaken, DocLineAsTaken,
     // TakeMovesAs, TakeMoves, FollowMoves and MoveBy give and do them.

@@ -107,10 +107,12 @@ void CTextProcessorState::CaretRows(int* pnTop, int* pnBottom)
     const int nCaret = m_pView->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().y;
     int nFirst = std::clamp(nCaret, 0, std::max(0, nCount - 1));
     int nLast = nFirst;
-    // The active line is the whole document line: every view line it wraps into.
-    while (nFirst > 0 && nFirst < nCount && !(pBuffer->LineBegin() + nFirst)->m_bFirstViewLine)
+    // The active line is the whole document line: every view line it wraps into, asked of the
+    // store (a long line wraps into thousands, which the walk would otherwise make objects of).
+    const QM::Editor::CViewLines& lines = pBuffer->LineBegin().m_buffer;
+    while (nFirst > 0 && nFirst < nCount && !lines.IsFirstViewLineAt(static_cast<std::size_t>(nFirst)))
         --nFirst;
-    while (nLast + 1 < nCount && (pBuffer->LineBegin() + nLast)->m_bWrapped)
+    while (nLast + 1 < nCount && lines.IsWrappedAt(static_cast<std::size_t>(nLast)))
         ++nLast;
     IVisible* pVisible = m_pView->GetTextProcessor()->GetVisible();
     const int nHeight = m_pView->GetCharSizeInfo()->GetDefaultCharSize().cy;

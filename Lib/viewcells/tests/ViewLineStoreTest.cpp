@@ -35,6 +35,8 @@ struct SModelLine
     bool bFolded = false;
     // An object now.
     bool bObject = true;
+    // Its zones were read as a reference (which makes and keeps them) since it last turned back.
+    bool bZonesRead = false;
 };
 
 std::wstring SampleText()
@@ -102,6 +104,31 @@ public:
         }
         const auto nObjects = std::count_if(m_model.begin(), m_model.end(), [](const SModelLine& m) { return m.bObject; });
         ASSERT_EQ(lines.CountObjects(), static_cast<std::size_t>(nObjects)) << sWhat;
+        // The reads above keep no zones: a plain object is still one that turns back.
+        for (std::size_t i = 0; i < m_model.size(); ++i)
+        {
+            const SModelLine& m = m_model[i];
+            if (m.bObject && m.bPlain && !m.bPhantom && !m.bZonesRead)
+            {
+                ASSERT_TRUE(lines[i]->HasPlainZonesOnly()) << sWhat << ", line " << i;
+            }
+        }
+    }
+
+    // Where a view iterator puts document position (x, y), by the model: the piece of the line
+    // that holds column x; at a wrap point the start of the view line after the piece.
+    CTextPoint ViewPosOf(int x, int y) const
+    {
+        for (std::size_t i = 0; i < m_model.size(); ++i)
+        {
+            const SModelLine& m = m_model[i];
+            if (m.bPhantom || m.start.y != y || x < m.start.x || x > m.start.x + m.nLength)
+                continue;
+            if (x == m.start.x + m.nLength && m.bWrapped)
+                return CTextPoint(0, static_cast<int>(i + 1));
+            return CTextPoint(x - m.start.x, static_cast<int>(i));
+        }
+        return CTextPoint(-1, -1);
     }
 
     // Line i as an object: the same line, its cells the document's text, its zones the plain ones.
@@ -142,7 +169,10 @@ public:
     {
         m_view.m_Text.TurnBack(nFirst, nEnd);
         for (std::size_t i = nFirst; i < nEnd; ++i)
+        {
             m_model[i].bObject = m_model[i].bObject && !m_model[i].bPlain;
+            m_model[i].bZonesRead = m_model[i].bZonesRead && m_model[i].bObject;
+        }
     }
 
     static constexpr int kWrap = 160;
@@ -174,8 +204,33 @@ TEST(ViewLineStore, RecordsAndTheObjectsMadeOfThemReadAsTheModelsLinesThroughEve
         for (int nStep = 0; nStep < 400; ++nStep)
         {
             std::string sWhat = "step " + std::to_string(nStep);
-            const int nKind = pick(0, 9);
-            if (nKind < 3)
+            const int nKind = pick(0, 10);
+            if (nKind == 10)
+            {
+                // A document position found in the view, as a caret put there: the lines are
+                // asked through the store, and only the line read back is made.
+                const int y = pick(0, store.m_doc.GetLinesCount() - 1);
+                const int x = pick(0, store.m_doc.m_Text[static_cast<std::size_t>(y)]->GetLength());
+                const CTextPoint expected = store.ViewPosOf(x, y);
+                ASSERT_GE(expected.y, 0) << sWhat << ": no view line holds (" << x << ", " << y << ")";
+                CTextIterator doc(store.m_doc.m_Text, y, true);
+                doc.SetPos(x, y);
+                CViewTextIterator it = store.m_view.Begin();
+                it.SetDocPos(doc);
+                ASSERT_EQ(it.GetPos(), expected) << sWhat << " position (" << x << ", " << y << ")";
+                ASSERT_NO_FATAL_FAILURE(store.ExpectModel(sWhat + " position found"));
+                SModelLine& m = store.m_model[static_cast<std::size_t>(expected.y)];
+                // (A fake line this run put between two pieces of the line reads as its anchor.)
+                const CTextPoint back = it.GetDocPos().GetPos();
+                if (!m.bPhantom)
+                {
+                    ASSERT_EQ(back, CTextPoint(x, y)) << sWhat;
+                }
+                m.bObject = true;
+                m.bZonesRead = true;
+                sWhat += " position (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+            else if (nKind < 3)
             {
                 // A screenful read, cells and all, as a paint.
                 const std::size_t nTop = anyLine();
@@ -284,6 +339,62 @@ TEST(ViewLineStore, RecordsAndTheObjectsMadeOfThemReadAsTheModelsLinesThroughEve
         for (std::size_t i = 0; i < store.m_model.size(); ++i)
             ASSERT_NO_FATAL_FAILURE(store.ExpectObject(i, !store.m_model[i].bPhantom && store.m_model[i].bPlain, "read at the end"));
     }
+}
+
+// One document line wrapped into hundreds of view lines, all records: a position found anywhere
+// on it makes none of them an object, and the layout's check of a line for collapsed blocks keeps
+// an object's zones the plain ones, so every line turns back (a recolour of such a line asked both
+// of each of its view lines, and kept thousands of objects and zones a shown view did not need).
+TEST(ViewLineStore, ALongWrappedLinesPositionsAndFoldChecksLeaveItsLinesPlainRecords)
+{
+    std::vector<CFakeCharSize> aSizes(1);
+    CViewLineMoves moves;
+    std::wstring sLong;
+    for (int x = 0; x < 6000; ++x)
+        sLong += static_cast<wchar_t>(x % 11 == 5 ? L' ' : L'a' + x % 26);
+    CDocTextBuffer doc(L"<?php\n" + sLong + L"\n$x = 1;\n");
+    std::vector<CViewLine*> aLines;
+    for (int y = 0; y < doc.GetLinesCount(); ++y)
+    {
+        CTextIterator it(doc.m_Text, y, true);
+        FillPlainLine(it, &aSizes[0], 160, aLines);
+    }
+    CViewTextBuffer view;
+    for (CViewLine* pLine : aLines)
+        pLine->FollowMoves(&moves);
+    view.m_Text.insert(view.m_Text.begin(), aLines.begin(), aLines.end());
+    CViewLines& lines = view.m_Text;
+    lines.TurnBack();
+    ASSERT_EQ(lines.CountObjects(), 0u);
+    // 160 pixels of 8-pixel characters wrap before the twentieth: 19 a view line.
+    ASSERT_EQ(lines.size(), 1u + 6000u / 19u + 1u + 1u + 1u);
+    const std::size_t nLast = lines.size() - 3;
+    for (const auto& [docX, viewPos] : std::vector<std::pair<int, CTextPoint>>{
+             {0, {0, 1}}, {18, {18, 1}}, {19, {0, 2}}, {3000, {3000 % 19, 1 + 3000 / 19}},
+             {5999, {5999 % 19, static_cast<int>(nLast)}}, {6000, {6000 % 19, static_cast<int>(nLast)}}})
+    {
+        SCOPED_TRACE("column " + std::to_string(docX));
+        CTextIterator pos(doc.m_Text, 1, true);
+        pos.SetPos(docX, 1);
+        CViewTextIterator it = view.Begin();
+        it.SetDocPos(pos);
+        EXPECT_EQ(it.GetPos(), viewPos);
+        EXPECT_EQ(lines.CountObjects(), 0u) << "the search made view lines objects";
+        EXPECT_EQ(it.GetDocPos().GetPos(), CTextPoint(docX, 1));
+        lines.TurnBack();
+    }
+    // Every line made an object, as a paint over the line makes them, then checked for collapsed
+    // blocks as a recolour checks whether its layout stays.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        (void)lines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_FALSE(lines.HasFoldsAt(i)) << "line " << i;
+        EXPECT_TRUE(lines[i]->HasPlainZonesOnly()) << "line " << i;
+        EXPECT_FALSE(lines[i]->HoldsBlock()) << "line " << i;
+    }
+    EXPECT_EQ(lines.TurnBack(), lines.size());
+    EXPECT_EQ(lines.CountObjects(), 0u);
 }
 
 // The owner hears once when many objects have been made since the last turn-back of every line,

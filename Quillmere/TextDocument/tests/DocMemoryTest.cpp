@@ -142,6 +142,28 @@ TEST_F(DocMemoryTest, PlainViewLinesKeepNoZonesAndEveryPositionStillMapsThroughT
     const std::size_t nObjectsAfter = aLines.CountObjects();
     std::printf("%zu line objects once the window has been idle after every line was read\n", nObjectsAfter);
     EXPECT_LT(static_cast<double>(nObjectsAfter), 0.05 * static_cast<double>(aLines.size()));
+    // A caret put at the end of the file's longest line, which wraps into thousands of view lines,
+    // finds its view line through the store: the lines it passes over on the way stay records (a
+    // recolour of the line asks the same, and kept them all as objects in a slower build).
+    {
+        QM::Editor::CTextIterator docPos = pEdit->GetDocBuffer()->Begin();
+        int nLongest = 0;
+        for (int y = 1; y < pEdit->GetDocBuffer()->GetLinesCount(); ++y)
+            if (docPos.GetLineLength(y) > docPos.GetLineLength(nLongest))
+                nLongest = y;
+        std::size_t nWrapped = 0;
+        for (std::size_t i = 0; i < aLines.size(); ++i)
+            nWrapped += aLines.DocStartAt(i).y == nLongest ? 1 : 0;
+        ASSERT_GT(static_cast<double>(nWrapped), 0.05 * static_cast<double>(aLines.size()))
+            << "line " << nLongest << " wraps into too few view lines to show the search";
+        PutCaret(pDoc, docPos.GetLineLength(nLongest), nLongest);
+        Pump(100);
+        const std::size_t nObjectsAtCaret = aLines.CountObjects();
+        std::printf("%zu line objects with the caret at the end of line %d (%zu view lines)\n", nObjectsAtCaret,
+                    nLongest + 1, nWrapped);
+        EXPECT_LT(static_cast<double>(nObjectsAtCaret), 0.05 * static_cast<double>(aLines.size()));
+        EXPECT_EQ(CaretOf(pDoc), QM::Base::CTextPoint(docPos.GetLineLength(nLongest), nLongest));
+    }
     // Laid out at the window's width, nearly two view lines a document line: the slots that
     // growth left over went, the gap's room for typing stays.
     std::printf("%zu view line slots held for %zu lines\n", aLines.capacity(), aLines.size());
