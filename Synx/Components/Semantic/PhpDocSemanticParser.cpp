@@ -533,9 +533,18 @@ void CPhpDocSemanticParser::OnParseEnd()
     AttachToTree();
     // The blocks have been written into the tree; their texts go now, on the thread that made
     // them, not with the document (a file parsed for the code model ends on another thread).
-    m_aBlocks.clear();
-    m_aProperties.clear();
-    m_aGlobals.clear();
+    // So does the lists' room: a file's thousand comments left some 50 kB reserved in each open
+    // document between passes, and the next full pass grows them again at little cost.
+    // (Assigning "{}" would keep the room: a vector's initialiser-list assignment reuses it.)
+    m_aBlocks = std::vector<SPhpDocBlock>();
+    m_aProperties = std::vector<SPhpDocProperty>();
+    m_aGlobals = std::vector<SPhpDocProperty>();
+}
+
+std::size_t CPhpDocSemanticParser::PassListBytes() const
+{
+    return m_aBlocks.capacity() * sizeof(SPhpDocBlock) + (m_aProperties.capacity() + m_aGlobals.capacity()) *
+                                                             sizeof(SPhpDocProperty);
 }
 
 std::wstring CPhpDocSemanticParser::Help() const

@@ -98,6 +98,9 @@ public:
     bool IsInDocComment(int x, int y);
     // A copy of the ranges, sorted by start (any thread).
     std::vector<TDocRange> GetDocRanges();
+    // The bytes the lists of a pass's comment blocks, properties and globals hold reserved (none
+    // once a pass has written them into the tree).
+    std::size_t PassListBytes() const;
     // Moves the ranges with an edit of the text (mode 0 inserted, mode 1 deleted); the document's
     // parser tells it of every edit it lexes.
     void OnTextChanged(const SChangedRange& change);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <tuple>
 
@@ -21,6 +22,8 @@ using namespace QM::SyntaxParser::Testing;
 
 namespace
 {
+
+std::string DocsOf(const CSemanticTree& tree);
 
 class PhpDocTest : public ::testing::Test
 {
@@ -37,6 +40,48 @@ protected:
                 return n->data;
         ADD_FAILURE() << "no node " << testing::PrintToString(sName);
         return {};
+    }
+
+    struct SRandomEdits
+    {
+        int nPartial = 0;
+        int nCompared = 0;
+    };
+    // Seeded random edits (EditAtRandom) of sStart, nEdits a seed: after each edit afterEach sees
+    // the doc parser, and once the edit's pass has settled the nodes must say what a fresh parse's
+    // say. Counts the partial passes and the comparisons made.
+    SRandomEdits EditAndCompare(const std::wstring& sStart, unsigned nFirstSeed, unsigned nLastSeed, int nEdits,
+                                const std::vector<std::wstring>& aTyped,
+                                const std::function<void(const CPhpDocSemanticParser&)>& afterEach = {})
+    {
+        SRandomEdits counts;
+        for (unsigned nSeed = nFirstSeed; nSeed <= nLastSeed; ++nSeed)
+        {
+            std::mt19937 random(nSeed);
+            std::wstring sText = sStart;
+            auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+            SPhpDocument edited(m_regions, sText, false, {pDoc});
+            std::string sEdits;
+            for (int i = 0; i < nEdits; ++i)
+            {
+                sEdits += EditAtRandom(edited, sText, random, aTyped);
+                SCOPED_TRACE("seed " + std::to_string(nSeed) + ", after " + sEdits);
+                counts.nPartial += edited.pSemantic->WasFullPass() ? 0 : 1;
+                if (afterEach)
+                    afterEach(*pDoc);
+                if (::testing::Test::HasFatalFailure())
+                    return counts;
+                if (!edited.pDocument->GetStructuresKeeper()->GetStructures(L"PHP").IsClear())
+                    continue;
+                auto pFresh = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+                SPhpDocument fresh(m_regions, sText, false, {pFresh});
+                EXPECT_EQ(DocsOf(edited.Stored()), DocsOf(fresh.Stored()));
+                if (::testing::Test::HasFailure())
+                    return counts;
+                ++counts.nCompared;
+            }
+        }
+        return counts;
     }
 
     std::wstring Ranges()
@@ -576,29 +621,62 @@ TEST_F(PhpDocTest, TheNodesOfAScopeReadAgainKeepWhatItsCommentsSay)
                                               L"public $w;", L"*/", L"/*", L"function f() {}"};
     const std::wstring sClass = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/class-wp-post.php");
     ASSERT_FALSE(sClass.empty());
-    int nPartial = 0, nCompared = 0;
-    for (unsigned nSeed = 1; nSeed <= 6; ++nSeed)
-    {
-        std::mt19937 random(nSeed);
-        std::wstring sText = sClass;
-        auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
-        SPhpDocument edited(m_regions, sText, false, {pDoc});
-        std::string sEdits;
-        for (int i = 0; i < 12; ++i)
-        {
-            sEdits += EditAtRandom(edited, sText, random, aTyped);
-            nPartial += edited.pSemantic->WasFullPass() ? 0 : 1;
-            if (!edited.pDocument->GetStructuresKeeper()->GetStructures(L"PHP").IsClear())
-                continue;
-            SCOPED_TRACE("seed " + std::to_string(nSeed) + ", after " + sEdits);
-            auto pFresh = std::make_shared<CPhpDocSemanticParser>(&m_regions);
-            SPhpDocument fresh(m_regions, sText, false, {pFresh});
-            ASSERT_EQ(DocsOf(edited.Stored()), DocsOf(fresh.Stored()));
-            ++nCompared;
-        }
-    }
+    const SRandomEdits edits = EditAndCompare(sClass, 1, 6, 12, aTyped);
+    const int nPartial = edits.nPartial, nCompared = edits.nCompared;
     EXPECT_GT(nPartial, 20);
     EXPECT_GT(nCompared, 20);
+}
+
+// The lists a pass gathers its comments in are written into the tree at the pass's end and hold
+// nothing between passes, whole or partial: an open document keeps only what its nodes say.
+// The help the functions of real files show stays as a fresh parse gives it, edit after edit.
+TEST_F(PhpDocTest, BetweenPassesTheCommentListsHoldNoRoomAndTheNodesKeepTheirHelp)
+{
+    QM_NEED_WORDPRESS(folder);
+    const struct
+    {
+        const char* szFile;
+        const wchar_t* szFunction;
+        const wchar_t* szHelpHas;
+    } aFiles[] = {
+        {"wp-includes/formatting.php", L"wptexturize", L"Replaces common plain text characters"},
+        {"wp-includes/class-wp-post.php", L"get_instance", L"Retrieve WP_Post instance."},
+        {"wp-includes/plugin.php", L"add_filter", L"Adds a callback function to a filter hook."},
+    };
+    for (const auto& file : aFiles)
+    {
+        SCOPED_TRACE(file.szFile);
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(folder / file.szFile);
+        ASSERT_FALSE(sText.empty());
+        auto pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+        SPhpDocument document(m_regions, sText, false, {pDoc});
+        EXPECT_EQ(pDoc->PassListBytes(), 0u);
+        const SSemanticTreeNode function = Node(document, file.szFunction);
+        EXPECT_NE(function.m_Info->m_sValue.find(L"\nDefinition\n    "), std::wstring::npos);
+        EXPECT_NE(function.m_Info->m_sValue.find(file.szHelpHas), std::wstring::npos)
+            << Win::ToUtf8(function.m_Info->m_sValue);
+        int nHelped = 0;
+        const CSemanticTree tree = document.Stored();
+        for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+            nHelped += n->data.m_Info->m_sValue.empty() ? 0 : 1;
+        EXPECT_GT(nHelped, 5);
+        // A second whole pass over the same text writes the same into the tree.
+        const std::string sDocs = DocsOf(document.Stored());
+        document.Reparse(sText);
+        EXPECT_EQ(pDoc->PassListBytes(), 0u);
+        EXPECT_EQ(DocsOf(document.Stored()), sDocs);
+    }
+
+    // Seeded edits over a documented file of functions, comments typed among them: after every
+    // pass the lists hold nothing and the nodes say what a fresh parse's say.
+    const std::vector<std::wstring> aTyped = {L"x", L"\n", L";", L"}", L"{", L"/**\n * Made.\n * @return int\n */\n",
+                                              L"function h($a) {}\n", L"*/", L"/** @param string $s */"};
+    const std::wstring sPlugin = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/plugin.php");
+    ASSERT_FALSE(sPlugin.empty());
+    const SRandomEdits edits = EditAndCompare(sPlugin, 11, 14, 10, aTyped, [](const CPhpDocSemanticParser& doc) {
+        ASSERT_EQ(doc.PassListBytes(), 0u);
+    });
+    EXPECT_GT(edits.nCompared, 15);
 }
 
 } // namespace
