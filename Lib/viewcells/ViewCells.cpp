@@ -298,11 +298,13 @@ bool CViewLines::TryRecord(SSlot& slot)
     // line's cells makes (it has no cells to build) goes too.
     pLine->ReleaseCells();
     pLine->TrimHeld();
+    // Where the line stands now decides whether a record can name it.
+    pLine->TakeMoves();
     if (!pLine->IsPlainRecord())
         return false;
-    const auto fits = [](int n) { return n >= 0 && static_cast<std::uint64_t>(n) <= SSlot::kFieldMax; };
-    if (!fits(pLine->m_docPos.x) || pLine->m_docPos.y < 0 || !fits(pLine->m_nOnDemandLength) ||
-        !fits(pLine->m_nOnDemandRight))
+    const auto fits = [](int n, std::uint32_t nMax) { return n >= 0 && static_cast<std::uint32_t>(n) <= nMax; };
+    if (!SSlot::Fits(pLine->m_docPos) || !fits(pLine->m_nOnDemandLength, SSlot::kLengthMax) ||
+        !fits(pLine->m_nOnDemandRight, SSlot::kRightMax))
         return false;
     const CViewLineMoves* pMoves = pLine->FollowedMoves();
     if (pMoves ? pMoves->Count() - pLine->m_nMovesSeen > SSlot::kMovesMask : pLine->m_nMovesSeen > SSlot::kMovesMask)
@@ -311,12 +313,11 @@ bool CViewLines::TryRecord(SSlot& slot)
     if (!SharedSlotOf(pLine->m_nShared, nShared))
         return false;
     SSlot record;
-    record.nWord = SSlot::kRecord | (pLine->m_bWrapped ? SSlot::kWrapped : 0u) |
-                   (pLine->m_bFirstViewLine ? SSlot::kFirstViewLine : 0u) |
-                   (pLine->m_bOnDemand ? SSlot::kOnDemand : 0u) | (nShared << SSlot::kSharedShift);
+    record.nLow = SSlot::kRecord | (pLine->m_bWrapped ? SSlot::kWrapped : 0u) |
+                  (pLine->m_bFirstViewLine ? SSlot::kFirstViewLine : 0u) | (pLine->m_bOnDemand ? SSlot::kOnDemand : 0u);
+    record.SetSharedSlot(nShared);
     record.SetDocPos(pLine->m_docPos);
-    record.nSizes = (static_cast<std::uint64_t>(pLine->m_nOnDemandLength) << SSlot::kLengthShift) |
-                    (static_cast<std::uint64_t>(pLine->m_nOnDemandRight) << SSlot::kRightShift);
+    record.SetSizes(pLine->m_nOnDemandLength, pLine->m_nOnDemandRight);
     record.SetMoves(pLine->m_nMovesSeen);
     delete pLine;
     slot = record;
@@ -331,9 +332,24 @@ void CViewLines::TakeRecordMoves(SSlot& slot) const
     const std::uint32_t nSeen = MovesSeenOf(slot);
     if (nSeen == pMoves->Count())
         return;
+    MoveRecord(slot, pMoves->DeltaSince(nSeen, slot.DocPos().y), pMoves->Count());
+}
+
+void CViewLines::MoveRecord(SSlot& slot, int nDelta, std::uint32_t nSeen) const
+{
     CTextPoint pos = slot.DocPos();
-    pos.y += pMoves->DeltaSince(nSeen, pos.y);
-    slot.SetMoves(pMoves->Count());
+    pos.y += nDelta;
+    if (!SSlot::Fits(pos))
+    {
+        // The line as an object, made where the record stood, moves as the record would have.
+        CViewLine* pLine = Make(slot);
+        if (pLine->FollowedMoves())
+            pLine->TakeMovesAs(nDelta);
+        else
+            pLine->MoveBy(nDelta);
+        return;
+    }
+    slot.SetMoves(nSeen);
     slot.SetDocPos(pos);
 }
 
@@ -463,7 +479,8 @@ CTextPoint CViewLines::DocStartAt(std::size_t nLine) const
     if (slot.IsObject())
         return slot.Line()->DocStartPos();
     TakeRecordMoves(slot);
-    return slot.DocPos();
+    // Moved past the lines a record names, it is an object now.
+    return slot.IsObject() ? slot.Line()->DocStartPos() : slot.DocPos();
 }
 
 ICharSizeInfo* CViewLines::CharSizeAt(std::size_t nLine) const
@@ -505,8 +522,11 @@ bool CViewLines::FindZoneAt(std::size_t nLine, const CTextPoint& pt, SDocZone& z
     SSlot& slot = Slot(nLine);
     if (slot.IsObject())
         return slot.Line()->FindZone(pt, zone);
-    // A record is a plain line: its zones follow from where it starts and its length.
+    // A record is a plain line: its zones follow from where it starts and its length. Moved past
+    // the lines a record names, it is an object now.
     TakeRecordMoves(slot);
+    if (slot.IsObject())
+        return slot.Line()->FindZone(pt, zone);
     CDocZones plain;
     MakePlainZonesOf(slot.DocPos(), slot.Has(SSlot::kOnDemand) ? slot.Length() : 0, plain);
     return FindZoneIn(plain, pt, zone);
@@ -538,11 +558,8 @@ void CViewLines::TakeMovesAsAt(std::size_t nLine, int nDelta)
         slot.Line()->TakeMovesAs(nDelta);
         return;
     }
-    if (const CViewLineMoves* pMoves = MovesOf(slot))
-        slot.SetMoves(pMoves->Count());
-    CTextPoint pos = slot.DocPos();
-    pos.y += nDelta;
-    slot.SetDocPos(pos);
+    const CViewLineMoves* pMoves = MovesOf(slot);
+    MoveRecord(slot, nDelta, pMoves ? pMoves->Count() : MovesSeenOf(slot));
 }
 
 void CViewLines::TakeMovesAt(std::size_t nLine)
@@ -572,7 +589,7 @@ void CViewLines::FollowMovesAt(std::size_t nLine, const CViewLineMoves* pMoves)
             (*this)[nLine]->FollowMoves(pMoves);
             return;
         }
-        slot.nWord = (slot.nWord & ~((SSlot::kSharedSlots - 1) << SSlot::kSharedShift)) | (nSlot << SSlot::kSharedShift);
+        slot.SetSharedSlot(nSlot);
     }
     slot.SetMoves(pMoves ? pMoves->Count() : 0);
 }
@@ -586,9 +603,12 @@ void CViewLines::MoveByAt(std::size_t nLine, int nDelta)
         return;
     }
     TakeRecordMoves(slot);
-    CTextPoint pos = slot.DocPos();
-    pos.y += nDelta;
-    slot.SetDocPos(pos);
+    if (slot.IsObject())
+    {
+        slot.Line()->MoveBy(nDelta);
+        return;
+    }
+    MoveRecord(slot, nDelta, MovesSeenOf(slot));
 }
 
 std::size_t CViewLines::TurnBack(std::size_t nFirst, std::size_t nEnd)

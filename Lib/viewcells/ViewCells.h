@@ -423,7 +423,7 @@ static_assert(sizeof(CViewLine) == 48, "a view line is one 48-byte block of its 
 //
 // A plain line (laid out on demand or empty, its zones its plain ones, no cells built, no
 // collapsed block, not a phantom, its end attributes those of its text's end) is kept as a
-// 16-byte record instead of a 48-byte line object and the pointer to it: a 10 MB file's view
+// 12-byte record instead of a 48-byte line object and the pointer to it: a 10 MB file's view
 // lines are nearly all plain. Asked for the line itself (operator[], an iterator's cell, a line
 // iterator), the store makes the object from the record and keeps it in its place; a pointer or
 // reference to it stays good until the store's owner turns the lines back into records
@@ -603,60 +603,89 @@ public:
     std::size_t CountObjects() const;
 
 private:
-    // A line: its object, or the record of a plain line. A record is two words. The first has
-    // its low bit set (an object's address, the other kind of slot, is even), then the kind
-    // bits, the number of the line's shared triple in the store's own short table, its document
-    // column and line. The second keeps the low 16 bits of the count of moves it has taken (a
-    // record lags its moves by a few hundred at most: the view buffer has every line take them
-    // once 256 wait), its length and its right edge. A line whose values do not fit stays an
-    // object: a 16-byte record rather than 24 takes a 10 MB file's view 4 MB less.
+    // A line: its object, or the record of a plain line, in three 32-bit words. An object's
+    // address fills the first two (it is even: the low bit tells the kinds apart). A record's first
+    // word has its low bit set, then the kind bits, the place of the line's shared triple in the
+    // store's own short table, the low 10 bits of the count of moves it has taken (a record lags
+    // its moves by 257 at most: the view buffer has every line take them once 256 wait) and the
+    // low 16 bits of its document column; the second its document line in 24 bits and the
+    // column's high 8 (a wrapped line of 100,000 characters has view lines past column 65,535);
+    // the third its length and its right edge. A line whose values do not fit stays an object,
+    // and a record that a move takes past the lines it can name becomes one: a 12-byte record
+    // rather than 16 takes a 10 MB file's view, some 500,000 wrapped lines, 2 MB less.
     struct SSlot
     {
-        std::uint64_t nWord = 0;
-        std::uint64_t nSizes = 0;
+        std::uint32_t nLow = 0;
+        std::uint32_t nHigh = 0;
+        std::uint32_t nSizes = 0;
 
-        static constexpr std::uint64_t kRecord = 1u;
-        static constexpr std::uint64_t kWrapped = 1u << 1;
-        static constexpr std::uint64_t kFirstViewLine = 1u << 2;
-        static constexpr std::uint64_t kOnDemand = 1u << 3;
+        static constexpr std::uint32_t kRecord = 1u;
+        static constexpr std::uint32_t kWrapped = 1u << 1;
+        static constexpr std::uint32_t kFirstViewLine = 1u << 2;
+        static constexpr std::uint32_t kOnDemand = 1u << 3;
         static constexpr int kSharedShift = 4;
-        static constexpr std::uint64_t kSharedSlots = 16;
-        static constexpr int kColumnShift = 8;
-        static constexpr int kLineShift = 32;
-        // The largest document column, length and right edge a record keeps.
-        static constexpr std::uint64_t kFieldMax = (1u << 24) - 1;
-        static constexpr std::uint64_t kMovesMask = 0xFFFFu;
-        static constexpr int kLengthShift = 16;
-        static constexpr int kRightShift = 40;
+        static constexpr std::uint32_t kSharedSlots = 4;
+        static constexpr int kMovesShift = 6;
+        static constexpr std::uint32_t kMovesMask = 0x3FFu;
+        static constexpr int kColumnShift = 16;
+        static constexpr int kLineBits = 24;
+        // The largest document column, line, length and right edge a record keeps.
+        static constexpr std::uint32_t kColumnMax = (1u << 24) - 1;
+        static constexpr std::uint32_t kLineMax = (1u << kLineBits) - 1;
+        static constexpr std::uint32_t kLengthMax = (1u << 14) - 1;
+        static constexpr int kRightShift = 14;
+        static constexpr std::uint32_t kRightMax = (1u << 18) - 1;
 
         static SSlot Of(CViewLine* p)
         {
+            const auto nAddress = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
             SSlot slot;
-            slot.nWord = reinterpret_cast<std::uintptr_t>(p);
+            slot.nLow = static_cast<std::uint32_t>(nAddress);
+            slot.nHigh = static_cast<std::uint32_t>(nAddress >> 32);
             return slot;
         }
-        bool IsObject() const { return (nWord & kRecord) == 0; }
-        CViewLine* Line() const { return reinterpret_cast<CViewLine*>(static_cast<std::uintptr_t>(nWord)); }
-        bool Has(std::uint64_t nKind) const { return (nWord & nKind) != 0; }
-        std::size_t SharedSlot() const { return (nWord >> kSharedShift) & (kSharedSlots - 1); }
+        bool IsObject() const { return (nLow & kRecord) == 0; }
+        CViewLine* Line() const
+        {
+            return reinterpret_cast<CViewLine*>(
+                static_cast<std::uintptr_t>((static_cast<std::uint64_t>(nHigh) << 32) | nLow));
+        }
+        bool Has(std::uint32_t nKind) const { return (nLow & nKind) != 0; }
+        std::size_t SharedSlot() const { return (nLow >> kSharedShift) & (kSharedSlots - 1); }
+        void SetSharedSlot(std::size_t nSlot)
+        {
+            nLow = (nLow & ~((kSharedSlots - 1) << kSharedShift)) | (static_cast<std::uint32_t>(nSlot) << kSharedShift);
+        }
         QM::Base::CTextPoint DocPos() const
         {
-            return QM::Base::CTextPoint(static_cast<int>((nWord >> kColumnShift) & kFieldMax),
-                                        static_cast<int>(static_cast<std::uint32_t>(nWord >> kLineShift)));
+            return QM::Base::CTextPoint(static_cast<int>((nLow >> kColumnShift) | ((nHigh >> kLineBits) << 16)),
+                                        static_cast<int>(nHigh & kLineMax));
         }
-        // The column must fit (see kFieldMax).
+        static bool Fits(const QM::Base::CTextPoint& pt)
+        {
+            return pt.x >= 0 && pt.y >= 0 && static_cast<std::uint32_t>(pt.x) <= kColumnMax &&
+                   static_cast<std::uint32_t>(pt.y) <= kLineMax;
+        }
+        // The position must fit (Fits).
         void SetDocPos(const QM::Base::CTextPoint& pt)
         {
-            nWord = (nWord & ((std::uint64_t{1} << kColumnShift) - 1)) |
-                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) << kColumnShift) |
-                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << kLineShift);
+            const auto nColumn = static_cast<std::uint32_t>(pt.x);
+            nLow = (nLow & ((1u << kColumnShift) - 1)) | (nColumn << kColumnShift);
+            nHigh = static_cast<std::uint32_t>(pt.y) | ((nColumn >> 16) << kLineBits);
         }
-        int Length() const { return static_cast<int>((nSizes >> kLengthShift) & kFieldMax); }
+        int Length() const { return static_cast<int>(nSizes & kLengthMax); }
         int Right() const { return static_cast<int>(nSizes >> kRightShift); }
-        std::uint32_t MovesLow() const { return static_cast<std::uint32_t>(nSizes & kMovesMask); }
-        void SetMoves(std::uint32_t nSeen) { nSizes = (nSizes & ~kMovesMask) | (nSeen & kMovesMask); }
+        void SetSizes(int nLength, int nRight)
+        {
+            nSizes = static_cast<std::uint32_t>(nLength) | (static_cast<std::uint32_t>(nRight) << kRightShift);
+        }
+        std::uint32_t MovesLow() const { return (nLow >> kMovesShift) & kMovesMask; }
+        void SetMoves(std::uint32_t nSeen)
+        {
+            nLow = (nLow & ~(kMovesMask << kMovesShift)) | ((nSeen & kMovesMask) << kMovesShift);
+        }
     };
-    static_assert(sizeof(SSlot) == 16, "a plain view line is a 16-byte record");
+    static_assert(sizeof(SSlot) == 12, "a plain view line is a 12-byte record");
 
     // The slot of line nLine: the lines after the gap lie beyond it.
     SSlot& Slot(std::size_t nLine) const { return m_aSlots[nLine < m_nGapAt ? nLine : nLine + m_nGap]; }
@@ -672,6 +701,9 @@ private:
     bool TryRecord(SSlot& slot);
     // The record takes the moves its line follows, as the line would.
     void TakeRecordMoves(SSlot& slot) const;
+    // The record stands nDelta document lines further, having taken the moves to nSeen; one moved
+    // past the lines a record names becomes an object.
+    void MoveRecord(SSlot& slot, int nDelta, std::uint32_t nSeen) const;
     // A record's shared triple number, the moves it follows and the count of them it has taken.
     std::uint32_t SharedOf(const SSlot& slot) const { return m_aShared[slot.SharedSlot()]; }
     const CViewLineMoves* MovesOf(const SSlot& slot) const;
@@ -689,7 +721,7 @@ private:
     std::size_t m_nGap = 0;
     mutable std::size_t m_nMade = 0;
     // The shared triple numbers records name by their place here: a view's lines share one or
-    // two, and a record keeps four bits for it instead of the number.
+    // two, and a record keeps two bits for it instead of the number.
     std::vector<std::uint32_t> m_aShared;
     std::size_t m_nMany = 0;
     std::function<void()> m_fnMany;

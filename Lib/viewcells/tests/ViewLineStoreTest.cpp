@@ -485,13 +485,15 @@ TEST(ViewLineStore, SlotsGrowByAShareOfTheLinesAndAreGivenUpOnceLaidOut)
 // wrapped, following moves; the store then turns every line back.
 struct SLaidStore
 {
-    SLaidStore(const std::wstring& sText, std::vector<CFakeCharSize>& aSizes, CViewLineMoves* pMoves) : doc(sText)
+    SLaidStore(const std::wstring& sText, std::vector<CFakeCharSize>& aSizes, CViewLineMoves* pMoves,
+               int nWrapWidth = 0)
+        : doc(sText)
     {
         std::vector<CViewLine*> aLines;
         for (int y = 0; y < doc.GetLinesCount(); ++y)
         {
             CTextIterator it(doc.m_Text, y, true);
-            FillPlainLine(it, &aSizes[static_cast<std::size_t>(y) % aSizes.size()], 0, aLines);
+            FillPlainLine(it, &aSizes[static_cast<std::size_t>(y) % aSizes.size()], nWrapWidth, aLines);
         }
         for (CViewLine* pLine : aLines)
             pLine->FollowMoves(pMoves);
@@ -503,8 +505,9 @@ struct SLaidStore
     CViewTextBuffer view;
 };
 
-// A record keeps a line's length and right edge in 24 bits each and its shared triple as one of a
-// few the store names: a line whose values do not fit stays an object, and reads the same.
+// A record keeps a line's length in 14 bits, its right edge in 18, its document column and line
+// in 24 each and its shared triple as one of four the store names: a line whose values do not fit
+// stays an object, and reads the same.
 TEST(ViewLineStore, ALineWhoseValuesARecordCannotHoldStaysAnObjectAndReadsTheSame)
 {
     struct SCase
@@ -516,10 +519,11 @@ TEST(ViewLineStore, ALineWhoseValuesARecordCannotHoldStaysAnObjectAndReadsTheSam
     };
     const SCase aCases[] = {
         {"plain", 1000, 8, true},
-        {"right edge the largest a record keeps", 1, (1 << 24) - 1, true},
-        {"right edge one past it", 1, 1 << 24, false},
+        {"right edge the largest a record keeps", 1, (1 << 18) - 1, true},
+        {"right edge one past it", 1, 1 << 18, false},
         {"a long line of wide characters", 1000, 20000, false},
-        {"a line of 20,000 characters", 20000, 8, true},
+        {"a line of 16,383 characters, the longest a record keeps", 16383, 8, true},
+        {"a line of 16,384 characters", 16384, 8, false},
     };
     for (const SCase& c : aCases)
     {
@@ -546,8 +550,65 @@ TEST(ViewLineStore, ALineWhoseValuesARecordCannotHoldStaysAnObjectAndReadsTheSam
         EXPECT_EQ(lines[1]->DocStartPos(), CTextPoint(0, 5));
     }
 
-    // Twenty character sizes, one for each line: the store names sixteen, the lines of the other
-    // four stay objects, and every line reads its own sizes.
+    // A line of 70,000 characters wrapped into lines of a thousand or so: those that start past
+    // column 65,535 are records too, and every one reads where it starts.
+    {
+        std::vector<CFakeCharSize> aWide(1);
+        aWide[0].m_nWidth = 8;
+        CViewLineMoves wrapMoves;
+        SLaidStore wrapped(std::wstring(70000, L'w') + L"\n", aWide, &wrapMoves, 8000);
+        const CViewLines& lines = wrapped.view.m_Text;
+        ASSERT_GT(lines.size(), 60u);
+        std::size_t nPastColumns = 0;
+        int nExpected = 0;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        {
+            const CTextPoint start = lines.DocStartAt(i);
+            EXPECT_EQ(start, CTextPoint(nExpected, 0)) << "view line " << i;
+            nExpected += lines.LengthAt(i);
+            nPastColumns += start.x > 65535 ? 1 : 0;
+        }
+        EXPECT_EQ(nExpected, 70000);
+        EXPECT_GT(nPastColumns, 0u);
+        EXPECT_EQ(lines.CountObjects(), 0u);
+        wrapMoves.Add(0, 2);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(lines[i]->DocStartPos().y, 2) << "view line " << i;
+    }
+
+    // Moves that take records past the 16,777,215th document line, the last a record names: the
+    // lines taken beyond it become objects, read where the moves put them, and are records again
+    // once moved back.
+    {
+        std::vector<CFakeCharSize> aOne(1);
+        CViewLineMoves farMoves;
+        SLaidStore far(L"a\nbb\nccc\n", aOne, &farMoves);
+        CViewLines& lines = far.view.m_Text;
+        ASSERT_EQ(lines.size(), 4u);
+        ASSERT_EQ(lines.CountObjects(), 0u);
+        const int nFar = (1 << 24) - 3;
+        farMoves.Add(0, nFar);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(lines.DocStartAt(i), CTextPoint(0, nFar + static_cast<int>(i))) << "line " << i;
+        EXPECT_EQ(lines.CountObjects(), 1u) << "only the line past the last a record names";
+        EXPECT_EQ(lines.LengthAt(3), 0);
+        EXPECT_EQ(lines.LengthAt(2), 3);
+        lines.MoveByAt(2, 1);
+        EXPECT_EQ(lines.DocStartAt(2), CTextPoint(0, nFar + 3));
+        EXPECT_EQ(lines.CountObjects(), 2u);
+        lines.MoveByAt(2, -1);
+        farMoves.Add(0, -nFar);
+        lines.TurnBack();
+        EXPECT_EQ(lines.CountObjects(), 0u);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(lines.DocStartAt(i), CTextPoint(0, static_cast<int>(i))) << "line " << i;
+            EXPECT_EQ(lines[i]->DocStartPos(), CTextPoint(0, static_cast<int>(i))) << "line " << i;
+        }
+    }
+
+    // Twenty character sizes, one for each line: the store names four, the lines of the other
+    // sixteen stay objects, and every line reads its own sizes.
     std::vector<CFakeCharSize> aSizes(20);
     CViewLineMoves moves;
     std::wstring sText;
@@ -556,7 +617,7 @@ TEST(ViewLineStore, ALineWhoseValuesARecordCannotHoldStaysAnObjectAndReadsTheSam
     SLaidStore store(sText, aSizes, &moves);
     CViewLines& lines = store.view.m_Text;
     ASSERT_EQ(lines.size(), 21u);
-    EXPECT_EQ(lines.CountObjects(), 4u) << "the lines of the sizes the store cannot name";
+    EXPECT_EQ(lines.CountObjects(), 16u) << "the lines of the sizes the store cannot name";
     for (std::size_t i = 0; i < 20; ++i)
         EXPECT_EQ(lines.CharSizeAt(i), &aSizes[i]) << "line " << i;
     // Lines that follow other moves name another triple: with the table full they stay objects.
