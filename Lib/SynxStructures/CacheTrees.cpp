@@ -37,7 +37,9 @@ void CSemanticTree::UpdateNode(iterator node, const SSemanticTreeNode& value)
 
 bool CSemanticTree::IsInRange(iterator node, const CTextPoint& from, const CTextPoint& to)
 {
-    return from <= node->data.m_ptStart && node->data.m_ptStart < to;
+    // The top (the language's root, at the text's start) holds the tree: text deleted from the
+    // start takes the nodes it held, never the tree itself.
+    return node->parent && from <= node->data.m_ptStart && node->data.m_ptStart < to;
 }
 
 bool CSemanticTree::IsAfterChange(iterator node, const CTextPoint& pos)

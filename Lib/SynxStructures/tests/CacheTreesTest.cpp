@@ -248,7 +248,7 @@ TEST(SemanticTree, PositionsFollowSeededEditsAsOffsetsInTheTextMove)
                     if (sText.size() < 8)
                         sText += L"aaaa\nbbbb\n";
                     tree = WithRoot();
-                    outer = {Offset(1, sText.size() / 2), 0, random() % 2 ? XML_START_TAG : 34, true};
+                    outer = {Offset(0, sText.size() / 2), 0, random() % 2 ? XML_START_TAG : 34, true};
                     outer.nEnd = Offset(outer.nStart + 1, sText.size());
                     inner = {Offset(outer.nStart, outer.nEnd - 1), 0, 34, true};
                     inner.nEnd = Offset(inner.nStart + 1, outer.nEnd);
@@ -263,8 +263,8 @@ TEST(SemanticTree, PositionsFollowSeededEditsAsOffsetsInTheTextMove)
                     }
                     sEdits.clear();
                 }
-                // Not at the very start, where the root stands.
-                const std::size_t nAt = Offset(1, sText.size());
+                // At the very start too, where the root stands: it stays.
+                const std::size_t nAt = Offset(0, sText.size());
                 if (random() % 2 && nAt < sText.size())
                 {
                     const std::size_t nTo = std::min(sText.size(), nAt + 1 + random() % 12);
@@ -307,6 +307,7 @@ TEST(SemanticTree, PositionsFollowSeededEditsAsOffsetsInTheTextMove)
                 SCOPED_TRACE(sEdits);
                 if (bIndexed)
                     tree.SettleLines();
+                ASSERT_TRUE(tree.begin() && tree.begin()->data.m_sName == L"--PHP--");
                 const auto o = tree.begin()->first_child;
                 ASSERT_EQ(o != nullptr, outer.bAlive);
                 if (!o)

@@ -440,6 +440,37 @@ TEST_F(CssSemanticTest, ARuleWhoseBodyIsWrittenAnewEndsWithTheNewBodyBeforeThePa
     }
 }
 
+// A sheet's first letter deleted: a letter starts no pass, and the keeper holds the stored rules as
+// the deletion moved them (the first, whose start went, with it); the next pass gives the tree of a
+// whole parse. The deletion used to take the tree's root with it: the sheet had no rules at all
+// until some later edit started a pass.
+TEST_F(CssSemanticTest, ASheetsFirstLetterDeletedLeavesItsRulesMovedUntilTheNextPass)
+{
+    std::wstring sText = L"ab { color: red }\n.c { x: y }\n";
+    const auto pEdited = Document(sText, EText::Sheet);
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+    keeper.OnTextDeleting(CTextPoint(0, 0), CTextPoint(1, 0));
+    sText.erase(0, 1);
+    pEdited->pReader->SetText(sText);
+    pEdited->pParser->ParseRange(L"a", CTextPoint(0, 0), CTextPoint(1, 0), false);
+    const CSemanticTree moved = pEdited->StoredTree();
+    ASSERT_TRUE(moved.begin());
+    const CSemanticTree whole = Document(sText, EText::Sheet)->StoredTree();
+    std::vector<std::wstring> aMoved, aWhole;
+    for (const CSemanticTree* p : {&moved, &whole})
+        for (auto c = p->begin()->first_child; c; c = c->next_sibling)
+            (p == &moved ? aMoved : aWhole).push_back(Pt(c->data.m_ptStart) + L"-" + Pt(c->data.m_ptEnd));
+    ASSERT_EQ(aWhole.size(), 2u);
+    EXPECT_EQ(aMoved, std::vector<std::wstring>{aWhole[1]});
+    // A blank typed at the end starts a pass.
+    const CTextPoint end = OffsetPoint(sText, sText.size());
+    sText += L" ";
+    pEdited->pReader->SetText(sText);
+    keeper.OnTextInserted(end, CTextPoint(end.x + 1, end.y));
+    pEdited->pParser->ParseRange(L" ", end, CTextPoint(end.x + 1, end.y), true);
+    EXPECT_EQ(pEdited->Stored(), Document(sText, EText::Sheet)->Stored());
+}
+
 // A letter typed starts no pass: the keeper keeps the change for the next pass, wherever later
 // edits move the text it was typed in.
 TEST_F(CssSemanticTest, AChangeNoPassReadYetIsReadByTheNextPartialPass)
