@@ -172,7 +172,15 @@ TEST_F(ContentChangersHost, TheGateAndThePairingAsATable)
     ASSERT_TRUE(OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n<link rel=\"stylesheet\" href=\"site.css\">\n"
                                        "</head><body><p id=\"last\" class=\"x\" style=\"padding: 0\">t</p></body></html>\n"));
     ASSERT_TRUE(Wire());
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return Pick(L"last"); })) << Narrow(PaneText());
+    // The linked sheet's rules come once the sheet has been read and parsed: a pick before that
+    // shows the inline style alone.
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            return Pick(L"last") && PaneText().find(L"margin") != std::wstring::npos &&
+                   PaneText().find(L"red") != std::wstring::npos;
+        }))
+        << Narrow(PaneText());
     CDynCSSCodeContent* pDyn = m_pStorage->GetDynCSSManager()->GetDynContent();
     CBufferCSSCodeContent* pCode = Opener()->GetBufferCSSCodeContent();
     auto top = pDyn->GetContentNodeTree()->begin();
