@@ -21,8 +21,10 @@ struct CccBlock
     std::int32_t nFoldEndY = 0;
     std::int32_t nCollapsed = 0;
     std::int32_t nRemoved = 0;
-    std::wstring sText;
+    // What the block shows collapsed. Its text is read from the document where it is wanted (the
+    // placeholder's tooltip): a copy here cost a large file's 35,000 blocks 32 bytes each.
     std::wstring sPlaceholder;
 };
+static_assert(sizeof(CccBlock) <= 72, "a large file's folding manager holds tens of thousands of blocks");
 
 } // namespace QM::SDK

@@ -61,7 +61,7 @@ bool IsMultiLine(const CccBlock& b)
 {
     return b.nStartY != b.nEndY;
 }
-// Whether two lists of blocks show the same in the fold margin and fold the same text.
+// Whether two lists of blocks show the same in the fold margin and fold the same ranges.
 bool SameBlocks(const std::vector<CccBlock>& a, const std::vector<CccBlock>& b)
 {
     const auto same = [](const CccBlock& x, const CccBlock& y)
@@ -69,7 +69,7 @@ bool SameBlocks(const std::vector<CccBlock>& a, const std::vector<CccBlock>& b)
         return x.nStartX == y.nStartX && x.nStartY == y.nStartY && x.nEndX == y.nEndX && x.nEndY == y.nEndY &&
                x.nFoldStartX == y.nFoldStartX && x.nFoldStartY == y.nFoldStartY && x.nFoldEndX == y.nFoldEndX &&
                x.nFoldEndY == y.nFoldEndY && x.nCollapsed == y.nCollapsed && x.nRemoved == y.nRemoved &&
-               x.sText == y.sText && x.sPlaceholder == y.sPlaceholder;
+               x.sPlaceholder == y.sPlaceholder;
     };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
@@ -828,19 +828,6 @@ void CCodeColapsingManager::ToggleBlockAt(int, int y)
     m_bVisibilityReady = 1;
     if (block.nCollapsed)
         KeepSelectionVisible(block);
-    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
-    QM::Editor::CTextIterator from = pDoc->Begin();
-    QM::Editor::CTextIterator to = pDoc->Begin();
-    try
-    {
-        from.SetPos(block.nStartX, block.nStartY);
-        to.SetPos(block.nEndX, block.nEndY);
-        block.sText = pDoc->GetText(from, to, L"\n");
-    }
-    catch (const QM::Base::CException&)
-    {
-        block.sText.clear();
-    }
     RebuildVisibility();
     FireBlockChanged(block);
     UpdateScrollBars();
