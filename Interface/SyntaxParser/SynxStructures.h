@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -382,6 +384,145 @@ private:
     SHead* m_p = nullptr;
 };
 
+// A call's name as its record keeps it: up to 15 characters below U+0100 (nearly every name a
+// script calls) in the record itself, a byte each; any other in a block of its own. A large file's
+// tens of thousands of calls held a string's 32 bytes each and, for every name longer than three
+// characters, a heap block beside it. Read as the std::wstring it stands for.
+class CCallName
+{
+public:
+    CCallName() = default;
+    CCallName(std::wstring_view s) { Assign(s); }
+    CCallName(const std::wstring& s) { Assign(s); }
+    CCallName(const wchar_t* psz) { Assign(psz); }
+    CCallName(const CCallName& other)
+    {
+        if (other.IsInline())
+            std::memcpy(static_cast<void*>(this), &other, sizeof(*this));
+        else
+            Assign(other.View());
+    }
+    CCallName(CCallName&& other) noexcept
+    {
+        std::memcpy(static_cast<void*>(this), &other, sizeof(*this));
+        other.m_nInline = 0;
+    }
+    CCallName& operator=(const CCallName& other)
+    {
+        if (this != &other)
+        {
+            CCallName copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    CCallName& operator=(CCallName&& other) noexcept
+    {
+        CCallName taken(std::move(other));
+        Swap(taken);
+        return *this;
+    }
+    CCallName& operator=(std::wstring_view s)
+    {
+        CCallName name(s);
+        Swap(name);
+        return *this;
+    }
+    CCallName& operator=(const std::wstring& s) { return *this = std::wstring_view(s); }
+    CCallName& operator=(const wchar_t* psz) { return *this = std::wstring_view(psz); }
+    ~CCallName()
+    {
+        if (!IsInline())
+            delete[] Long();
+    }
+
+    std::wstring str() const
+    {
+        if (!IsInline())
+            return std::wstring(View());
+        std::wstring s(m_nInline, L'\0');
+        for (std::size_t i = 0; i < m_nInline; ++i)
+            s[i] = At(i);
+        return s;
+    }
+    operator std::wstring() const { return str(); }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return IsInline() ? m_nInline : LongSize(); }
+    wchar_t operator[](std::size_t i) const { return IsInline() ? At(i) : Long()[i]; }
+    // Whether the record holds the name itself (what a test reads the record's memory by).
+    bool IsInline() const { return m_nInline != kLong; }
+
+    bool operator==(std::wstring_view s) const
+    {
+        if (!IsInline())
+            return View() == s;
+        if (s.size() != m_nInline)
+            return false;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (s[i] != At(i))
+                return false;
+        return true;
+    }
+    bool operator==(const std::wstring& s) const { return *this == std::wstring_view(s); }
+    bool operator==(const wchar_t* psz) const { return *this == std::wstring_view(psz); }
+    bool operator==(const CCallName& other) const
+    {
+        // A name has one form: the same names are held alike, inline byte for byte.
+        if (IsInline() != other.IsInline())
+            return false;
+        return IsInline() ? m_nInline == other.m_nInline && std::memcmp(m_a, other.m_a, m_nInline) == 0
+                          : View() == other.View();
+    }
+
+private:
+    static constexpr std::size_t kInline = 15;
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    wchar_t At(std::size_t i) const { return wchar_t(static_cast<unsigned char>(m_a[i])); }
+    // A long name: its characters' block at the start, their count after it.
+    wchar_t* Long() const
+    {
+        wchar_t* p = nullptr;
+        std::memcpy(&p, m_a, sizeof(p));
+        return p;
+    }
+    std::size_t LongSize() const
+    {
+        std::uint32_t n = 0;
+        std::memcpy(&n, m_a + sizeof(wchar_t*), sizeof(n));
+        return n;
+    }
+    std::wstring_view View() const { return {Long(), LongSize()}; }
+    void Assign(std::wstring_view s)
+    {
+        const auto Narrow = [](wchar_t ch) { return ch >= 0 && ch < 0x100; };
+        if (s.size() <= kInline && std::all_of(s.begin(), s.end(), Narrow))
+        {
+            for (std::size_t i = 0; i < s.size(); ++i)
+                m_a[i] = char(static_cast<unsigned char>(s[i]));
+            m_nInline = std::uint8_t(s.size());
+            return;
+        }
+        wchar_t* p = new wchar_t[s.size()];
+        std::copy(s.begin(), s.end(), p);
+        const auto n = std::uint32_t(s.size());
+        std::memcpy(m_a, &p, sizeof(p));
+        std::memcpy(m_a + sizeof(p), &n, sizeof(n));
+        m_nInline = kLong;
+    }
+    void Swap(CCallName& other) noexcept
+    {
+        char a[sizeof(CCallName)];
+        std::memcpy(a, static_cast<const void*>(this), sizeof(a));
+        std::memcpy(static_cast<void*>(this), &other, sizeof(a));
+        std::memcpy(static_cast<void*>(&other), a, sizeof(a));
+    }
+
+    char m_a[kInline] = {};
+    std::uint8_t m_nInline = 0;
+};
+static_assert(sizeof(CCallName) == 16 && sizeof(wchar_t*) + sizeof(std::uint32_t) <= 15);
+
 // A function call: the called name and, once read, its parentheses and arguments.
 struct SFunctionCall
 {
@@ -389,12 +530,12 @@ struct SFunctionCall
     static constexpr bool kTreeNodesInPages = true;
 
     SFunctionCall() = default;
-    SFunctionCall(std::wstring sName, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd)
-        : m_sName(std::move(sName)), m_ptStart(ptStart), m_ptEnd(ptEnd), m_ptOpen(-1, -1), m_ptClose(-1, -1)
+    SFunctionCall(std::wstring_view sName, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd)
+        : m_sName(sName), m_ptStart(ptStart), m_ptEnd(ptEnd), m_ptOpen(-1, -1), m_ptClose(-1, -1)
     {
     }
 
-    std::wstring m_sName;
+    CCallName m_sName;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptEnd;
     QM::Base::CTextPoint m_ptOpen;
@@ -402,8 +543,8 @@ struct SFunctionCall
     CArgRanges m_aArgs;
     std::uint8_t m_bUsed = 1;
 };
-// A name, four positions, the ranges' block and the used mark: a paged node of 112 bytes, 18 to
-// a page.
-static_assert(sizeof(SFunctionCall) <= sizeof(std::wstring) + 4 * sizeof(QM::Base::CTextPoint) + 2 * sizeof(void*));
+// A name, four positions, the ranges' block and the used mark: a paged node of 96 bytes, 21 to a
+// page.
+static_assert(sizeof(SFunctionCall) <= sizeof(CCallName) + 4 * sizeof(QM::Base::CTextPoint) + 2 * sizeof(void*));
 
 } // namespace QM::SyntaxParser

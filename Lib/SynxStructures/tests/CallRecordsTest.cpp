@@ -1,13 +1,17 @@
-// What a large file's bracket pairs and calls cost in their trees' pages, and a call's argument
-// ranges, which it keeps in one block with their count: through a seeded run of what the call
-// tracker, the trees, the script parser's rewind and the completion handlers do to them they
-// read as a vector of ranges does.
+// What a large file's bracket pairs and calls cost in their trees' pages; a call's name, which its
+// record holds itself when short, and its argument ranges, which it keeps in one block with their
+// count: through seeded runs of what the call tracker, the trees, the script parser's rewind and
+// the completion handlers do to them they read as a string and a vector of ranges do.
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,6 +133,99 @@ TEST(CallArgRanges, ASeededRunOfWritesCopiesAndMovesReadsAsAVectorOfRanges)
     }
 }
 
+// A name of the kinds a script calls: short and long, at the record's bound of 15 characters and
+// past it, with characters up to U+00FF (held in the record) and beyond, and empty.
+std::wstring AnyName(std::mt19937& random)
+{
+    static const std::size_t aLengths[] = {0, 1, 2, 3, 4, 10, 14, 15, 16, 17, 23, 40};
+    const std::size_t nLength = aLengths[random() % std::size(aLengths)];
+    static const wchar_t aWide[] = {L'\u00e9', L'\u00ff', L'\u0100', L'\u20ac', L'\U0001F600', L'\0'};
+    std::wstring s;
+    const bool bWide = random() % 4 == 0;
+    for (std::size_t i = 0; i < nLength; ++i)
+        s += bWide && random() % 3 == 0 ? aWide[random() % std::size(aWide)] : wchar_t(L'a' + random() % 26);
+    return s;
+}
+
+void ExpectNameAsModel(const CCallName& name, const std::wstring& model, int nStep)
+{
+    ASSERT_EQ(name.str(), model) << "step " << nStep;
+    ASSERT_EQ(std::wstring(name), model) << "step " << nStep;
+    ASSERT_EQ(name.size(), model.size()) << "step " << nStep;
+    ASSERT_EQ(name.empty(), model.empty()) << "step " << nStep;
+    ASSERT_TRUE(name == model) << "step " << nStep;
+    ASSERT_TRUE(name == std::wstring_view(model)) << "step " << nStep;
+    ASSERT_TRUE(name == model.c_str() || model.find(L'\0') != std::wstring::npos) << "step " << nStep;
+    for (std::size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(name[i], model[i]) << "step " << nStep << ", character " << i;
+    const bool bNarrow = model.size() <= 15 && std::all_of(model.begin(), model.end(), [](wchar_t ch) { return ch < 0x100; });
+    ASSERT_EQ(name.IsInline(), bNarrow) << "step " << nStep;
+}
+
+// A call's name is held in the record when it is short and of narrow characters, in a block of its
+// own otherwise: through a seeded run of assignments, copies and moves between names each reads as
+// the string it was given, and two names are equal exactly when their strings are.
+TEST(CallName, ASeededRunOfNamesReadsAsTheStringsTheyWereGiven)
+{
+    std::mt19937 random(20270104);
+    std::vector<CCallName> aNames(5);
+    std::vector<std::wstring> aModels(5);
+    for (int nStep = 0; nStep < 20000; ++nStep)
+    {
+        const std::size_t i = random() % aNames.size();
+        const std::size_t j = random() % aNames.size();
+        switch (random() % 6)
+        {
+        case 0:
+        {
+            const std::wstring s = AnyName(random);
+            aNames[i] = s;
+            aModels[i] = s;
+            break;
+        }
+        case 1:
+        {
+            const std::wstring s = AnyName(random);
+            aNames[i] = CCallName(std::wstring_view(s));
+            aModels[i] = s;
+            break;
+        }
+        case 2:
+            aNames[i] = aNames[j];
+            aModels[i] = aModels[j];
+            break;
+        case 3:
+            if (i != j)
+            {
+                aNames[i] = std::move(aNames[j]);
+                aModels[i] = aModels[j];
+                aModels[j].clear();
+            }
+            break;
+        case 4:
+        {
+            CCallName copy(aNames[i]);
+            ExpectNameAsModel(copy, aModels[i], nStep);
+            CCallName taken(std::move(copy));
+            ExpectNameAsModel(taken, aModels[i], nStep);
+            ExpectNameAsModel(copy, {}, nStep);
+            break;
+        }
+        default:
+            // A record copied whole, as a tree copies its nodes.
+            {
+                SFunctionCall call(aModels[i], {1, 2}, {3, 2});
+                const SFunctionCall copy = call;
+                ExpectNameAsModel(copy.m_sName, aModels[i], nStep);
+            }
+            break;
+        }
+        ExpectNameAsModel(aNames[i], aModels[i], nStep);
+        ExpectNameAsModel(aNames[j], aModels[j], nStep);
+        ASSERT_EQ(aNames[i] == aNames[j], aModels[i] == aModels[j]) << "step " << nStep;
+    }
+}
+
 // A call as the tracker leaves it after a pass, and after the tree moved it for an edit: the ranges
 // go with the record through its tree's copy, and a record copied is equal to what it was.
 TEST(CallArgRanges, RangesMoveWithTheirCallThroughAnEditAndATreeCopy)
@@ -154,9 +251,9 @@ TEST(CallArgRanges, RangesMoveWithTheirCallThroughAnEditAndATreeCopy)
 }
 
 // The pages of a large file's trees: every bracket pair and every call a node in a page of 2 KiB,
-// as many to a page as their records allow (28 pairs and 18 calls, with the last chunk's spare
-// pages about 74 and 116 bytes each, where records holding every field apart took 24 and 15 a page:
-// 86 and 138 bytes).
+// as many to a page as their records allow (28 pairs and 21 calls, with the last chunk's spare
+// pages about 74 and 99 bytes each, where records holding every field apart took 24 and 15 a page:
+// 86 and 138 bytes, and a heap block for the call's name).
 TEST(PagedRecords, ALargeFilesPairsAndCallsFillTheirPages)
 {
     constexpr std::size_t kNodes = 30000;
@@ -176,7 +273,9 @@ TEST(PagedRecords, ALargeFilesPairsAndCallsFillTheirPages)
     const double dCallBytes = double(calls.page_count() * CNodePages<CFunctionsTree::node>::kPageBytes) / kNodes;
     std::printf("paged nodes: %.1f bytes a bracket pair, %.1f bytes a call\n", dPairBytes, dCallBytes);
     EXPECT_LE(dPairBytes, 76.0);
-    EXPECT_LE(dCallBytes, 118.0);
+    EXPECT_LE(dCallBytes, 100.0);
+    // A name of narrow characters up to 15 long takes no block of its own.
+    EXPECT_TRUE(calls.begin()->first_child->data.m_sName.IsInline());
     // Each pair's content ends where its closing bracket starts, and moves with it.
     brackets.OnTextInserted(CTextPoint(0, 7), CTextPoint(2, 7));
     const SBracketKeeper& moved = brackets.begin()->first_child->next_sibling->data;

@@ -353,7 +353,7 @@ bool CBXFuncArgsACHandler::IsInContext(int x, int y)
         return false;
     // A one-word function: the innermost call whose brackets hold the caret, the caret in a string.
     const QM::SyntaxParser::SFunctionCall call = pKeeper->GetFunctionCallAt(L"PHP", pt, true);
-    m_PlainParams = m_pTable->FindPlainFunction(Win::ToLowerCase(call.m_sName));
+    m_PlainParams = m_pTable->FindPlainFunction(Win::ToLowerCase(call.m_sName.str()));
     if (!m_PlainParams.empty())
     {
         auto pStrings = DocumentPart<QM::SyntaxParser::IStringAreasKeeper>(*m_pDocument, L"CPhpStringAreasKeeper");

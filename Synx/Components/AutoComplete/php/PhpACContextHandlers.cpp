@@ -659,9 +659,9 @@ bool CPhpFuncParamsHandler::IsInContext(const CScopePath& aPath, int x, int y)
         const CCodeStructureTree<CPhpMember>::node* pFunction = nullptr;
         if (sClass.empty())
         {
-            pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName, php.m_pFunction->m_pName));
+            pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName.str(), php.m_pFunction->m_pName));
             if (!pFunction)
-                pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName, php.m_pGlobal->m_pFuncName));
+                pFunction = pTree->FindMember(MakeMemberProbe(call.m_sName.str(), php.m_pGlobal->m_pFuncName));
         }
         else if (const auto* pClass = pTree->FindMember(MakeMemberProbe(sClass, php.m_pClass->m_pName)))
             pFunction = FindChild(*pTree, pClass, php.m_pFunction->m_pName, call.m_sName);

@@ -283,6 +283,26 @@ TEST_F(PhpSemanticTest, CallsWithTheirArgumentRanges)
     EXPECT_EQ(BriefCalls(file.StoredCalls()), L"");
 }
 
+// Call names as a record holds them: up to 15 narrow characters in the record, a longer one in a
+// block of its own; each reads as it stands in the text, after a copy of the tree too.
+TEST_F(PhpSemanticTest, CallNamesAtAndPastTheRecordsBoundReadAsTheText)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php esc_html_e_x15_(1);\nesc_html_e_x_16_(2);\napply_filters_ref_array(3);\n__(4);", false);
+    const std::wstring sExpected = L"1 esc_html_e_x15_ 0:6-0:23 (0:22-0:23) [0:22-0:23]\n"
+                                   L"1 esc_html_e_x_16_ 1:0-1:18 (1:17-1:18) [1:17-1:18]\n"
+                                   L"1 apply_filters_ref_array 2:0-2:25 (2:24-2:25) [2:24-2:25]\n"
+                                   L"1 __ 3:0-3:4 (3:3-3:4) [3:3-3:4]\n";
+    const CFunctionsTree calls = document.StoredCalls();
+    EXPECT_EQ(BriefCalls(calls), sExpected);
+    const CFunctionsTree copy = calls;
+    EXPECT_EQ(BriefCalls(copy), sExpected);
+    std::vector<bool> aInline;
+    for (CFunctionsTree::iterator n = calls.begin()->first_child; n; n = n->next_sibling)
+        aInline.push_back(n->data.m_sName.IsInline());
+    EXPECT_EQ(aInline, (std::vector<bool>{true, false, false, true}));
+}
+
 TEST_F(PhpSemanticTest, CodeAreasLieBetweenTheTags)
 {
     SPhpDocument document(m_regions, L"<p><?php $a; ?></p>\n<?php\n$b;", false);

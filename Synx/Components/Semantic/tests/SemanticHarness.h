@@ -236,7 +236,7 @@ inline std::wstring BriefCalls(const CFunctionsTree& tree)
         if (!n->parent)
             continue;
         const SFunctionCall& c = n->data;
-        s += std::to_wstring(CFunctionsTree::depth(n)) + L" " + c.m_sName + L" " + Pt(c.m_ptStart) + L"-" +
+        s += std::to_wstring(CFunctionsTree::depth(n)) + L" " + c.m_sName.str() + L" " + Pt(c.m_ptStart) + L"-" +
              Pt(c.m_ptEnd) + L" (" + Pt(c.m_ptOpen) + L"-" + Pt(c.m_ptClose) + L")";
         for (const SArgRange& a : c.m_aArgs)
             s += L" [" + Pt(a.m_ptStart) + L"-" + Pt(a.m_ptEnd) + L"]";

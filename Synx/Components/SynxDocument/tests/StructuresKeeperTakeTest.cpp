@@ -32,7 +32,7 @@ std::vector<std::wstring> Dump(const CSemanticTree& tree)
 }
 std::vector<std::wstring> Dump(const CFunctionsTree& tree)
 {
-    return Dump(tree, [](const SFunctionCall& c) { return c.m_sName; });
+    return Dump(tree, [](const SFunctionCall& c) { return c.m_sName.str(); });
 }
 
 CFunctionsTree Calls()

@@ -284,7 +284,7 @@ TEST(StructuresKeeper, ACallLookedUpByTheLineIndexIsTheOneAWalkFinds)
                     break;
                 }
         }
-        return node->data.m_sName + L"@" + std::to_wstring(node->data.m_ptStart.y);
+        return node->data.m_sName.str() + L"@" + std::to_wstring(node->data.m_ptStart.y);
     };
     for (int nStep = 0; nStep < 150; ++nStep)
     {
@@ -302,7 +302,7 @@ TEST(StructuresKeeper, ACallLookedUpByTheLineIndexIsTheOneAWalkFinds)
             for (const bool bByParens : {true, false})
             {
                 const SFunctionCall found = keeper.GetFunctionCallAt(L"PHP", pt, bByParens);
-                ASSERT_EQ(found.m_sName.empty() ? L"@0" : found.m_sName + L"@" + std::to_wstring(found.m_ptStart.y),
+                ASSERT_EQ(found.m_sName.empty() ? L"@0" : found.m_sName.str() + L"@" + std::to_wstring(found.m_ptStart.y),
                           Walk(copy, pt, bByParens))
                     << "step " << nStep << " at " << pt.y << ":" << pt.x << (bByParens ? " by parentheses" : "");
             }
