@@ -259,8 +259,6 @@ void CHTMLDOMToBufferCSSCodeContentFiller::ClearStaticContents()
 
 const std::vector<CHTMLDOMToBufferCSSContentFiller::SSheet>& CHTMLDOMToBufferCSSCodeContentFiller::Sheets()
 {
-    if (m_fnBeforeSheets)
-        m_fnBeforeSheets();
     if (m_bRemap)
         MapSheets();
     return m_aSources;

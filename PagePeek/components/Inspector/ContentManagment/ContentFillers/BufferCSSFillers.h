@@ -19,7 +19,6 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,9 +137,6 @@ public:
     void AddStaticContent(CStaticCSSCodeContent* pContent);
     // None registered; the next build maps the sheets to none.
     void ClearStaticContents();
-    // Run before the sheets are looked at for an element: the documents the map needs that are
-    // still to be registered are registered there.
-    void SetBeforeSheets(std::function<void()> fn) { m_fnBeforeSheets = std::move(fn); }
     const std::vector<CStaticCSSCodeContent*>& GetStaticContents() const { return m_aStaticContents; }
     // The page's sheets mapped anew, and the buffer content's root.
     std::shared_ptr<IContentNode> Bind(SrcPosition srcRoot, DestPosition destRoot) override;
@@ -174,7 +170,6 @@ private:
     std::vector<CStaticCSSCodeContent*> m_aSheetContents;
     std::vector<SSheet> m_aSources;
     bool m_bRemap = false;
-    std::function<void()> m_fnBeforeSheets;
     std::wstring m_sPageFolder;
     std::wstring m_sPagePath;
     int m_nContext;
