@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,13 +63,138 @@ enum ENodeKind : int
     GENERIC_NODE = 34,
 };
 
+// A long text kept a byte a character where every character is below 256 (nearly every help text
+// of a PHP project), four where one is not, behind one pointer: a wide string would take four bytes
+// a character and 32 for itself. Empty takes no block. Read whole (Text, or as a std::wstring).
+class CNarrowText
+{
+public:
+    CNarrowText() = default;
+    CNarrowText(std::wstring_view s) { Pack(s); }
+    CNarrowText(const std::wstring& s) { Pack(s); }
+    CNarrowText(const wchar_t* psz) { Pack(psz ? std::wstring_view(psz) : std::wstring_view()); }
+    CNarrowText(const CNarrowText& other) { *this = other; }
+    CNarrowText(CNarrowText&&) noexcept = default;
+    CNarrowText& operator=(const CNarrowText& other)
+    {
+        if (this != &other)
+        {
+            const std::size_t nBytes = other.Bytes();
+            m_p.reset();
+            if (nBytes)
+            {
+                m_p = std::make_unique<unsigned char[]>(nBytes);
+                std::copy(other.m_p.get(), other.m_p.get() + nBytes, m_p.get());
+            }
+        }
+        return *this;
+    }
+    CNarrowText& operator=(CNarrowText&&) noexcept = default;
+
+    bool empty() const { return !m_p; }
+    std::size_t size() const { return m_p ? Header().nSize : 0; }
+    std::wstring Text() const
+    {
+        if (!m_p)
+            return {};
+        const std::size_t n = Header().nSize;
+        std::wstring s(n, L'\0');
+        if (Header().bWide)
+            std::copy_n(reinterpret_cast<const char32_t*>(Data()), n, s.begin());
+        else
+            std::copy_n(Data(), n, s.begin());
+        return s;
+    }
+    operator std::wstring() const { return Text(); }
+
+    // Packing is canonical: equal texts make equal blocks.
+    friend bool operator==(const CNarrowText& a, const CNarrowText& b)
+    {
+        const std::size_t n = a.Bytes();
+        return n == b.Bytes() && std::equal(a.m_p.get(), a.m_p.get() + n, b.m_p.get());
+    }
+    friend bool operator==(const CNarrowText& a, std::wstring_view b) { return a.Equals(b); }
+    friend bool operator==(const CNarrowText& a, const std::wstring& b) { return a.Equals(b); }
+    friend bool operator==(const CNarrowText& a, const wchar_t* b) { return a.Equals(b ? b : L""); }
+
+    // The bytes the block takes (0 for an empty text).
+    std::size_t Bytes() const
+    {
+        return m_p ? sizeof(SHeader) + Header().nSize * (Header().bWide ? sizeof(char32_t) : 1) : 0;
+    }
+
+private:
+    struct SHeader
+    {
+        std::uint32_t nSize;
+        std::uint32_t bWide;
+    };
+    const SHeader& Header() const { return *reinterpret_cast<const SHeader*>(m_p.get()); }
+    const unsigned char* Data() const { return m_p.get() + sizeof(SHeader); }
+
+    void Pack(std::wstring_view s)
+    {
+        if (s.empty())
+            return;
+        const bool bWide = std::any_of(s.begin(), s.end(), [](wchar_t c) { return static_cast<char32_t>(c) > 0xFF; });
+        const std::size_t nBytes = sizeof(SHeader) + s.size() * (bWide ? sizeof(char32_t) : 1);
+        m_p = std::make_unique_for_overwrite<unsigned char[]>(nBytes);
+        const SHeader header{static_cast<std::uint32_t>(s.size()), bWide ? 1u : 0u};
+        std::copy_n(reinterpret_cast<const unsigned char*>(&header), sizeof header, m_p.get());
+        unsigned char* pData = m_p.get() + sizeof(SHeader);
+        if (bWide)
+            for (std::size_t i = 0; i < s.size(); ++i)
+            {
+                const char32_t c = static_cast<char32_t>(s[i]);
+                std::copy_n(reinterpret_cast<const unsigned char*>(&c), sizeof c, pData + i * sizeof c);
+            }
+        else
+            for (std::size_t i = 0; i < s.size(); ++i)
+                pData[i] = static_cast<unsigned char>(s[i]);
+    }
+    bool Equals(std::wstring_view s) const
+    {
+        if (size() != s.size())
+            return false;
+        if (!m_p)
+            return true;
+        const unsigned char* pData = Data();
+        if (!Header().bWide)
+            return std::equal(s.begin(), s.end(), pData,
+                              [](wchar_t c, unsigned char b) { return static_cast<char32_t>(c) == b; });
+        for (std::size_t i = 0; i < s.size(); ++i)
+        {
+            char32_t c;
+            std::copy_n(pData + i * sizeof c, sizeof c, reinterpret_cast<unsigned char*>(&c));
+            if (c != static_cast<char32_t>(s[i]))
+                return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<unsigned char[]> m_p;
+};
+
+// What a test's failure shows of one (characters past ASCII as "\\x" and their number).
+inline void PrintTo(const CNarrowText& text, std::ostream* pStream)
+{
+    *pStream << '"';
+    for (const wchar_t c : text.Text())
+        if (c >= 0x20 && c < 0x7F)
+            *pStream << static_cast<char>(c);
+        else
+            *pStream << "\\x" << static_cast<unsigned long>(c) << ';';
+    *pStream << '"';
+}
+
 // Details of a member (PHP, and what other languages borrow of it).
 struct SPhpMemberInfo
 {
     std::wstring m_sType;
     std::vector<std::wstring> m_aBases;
     std::wstring m_sReturnType;
-    std::wstring m_sValue;
+    // The help a tooltip and the help pane show: the longest text of a member, read seldom.
+    CNarrowText m_sValue;
     std::vector<std::wstring> m_aParams;
     QM::Base::CTextPoint m_ptBody{-1, -1};
     int m_nVisibility = 0;

@@ -518,11 +518,11 @@ struct CPackedMemberInfo::SBlock
 CPackedMemberInfo::CPackedMemberInfo(const SPhpMemberInfo& info)
     : m_pBlock(SBlock::Pack(info.m_ptBody.x, info.m_ptBody.y, info.m_nVisibility, info.m_nStatic,
                             info.m_aBases.size(), info.m_aParams.size(),
-                            [&](auto&& Take)
+                            [&, sValue = info.m_sValue.Text()](auto&& Take)
                             {
                                 Take(SField{info.m_sType});
                                 Take(SField{info.m_sReturnType});
-                                Take(SField{info.m_sValue});
+                                Take(SField{sValue});
                                 for (const std::wstring& sBase : info.m_aBases)
                                     Take(SField{sBase});
                                 for (const std::wstring& sParam : info.m_aParams)

@@ -212,4 +212,135 @@ TEST(MemberDetails, RandomWritesCopiesAndMovesReadAsAModelOfPlainDetails)
     }
 }
 
+// A member's help kept a byte a character: every text reads back as it was given, compares as
+// the wide string it was made of, and takes the bytes its widest character asks for.
+TEST(NarrowText, ReadsBackAsGivenAndTakesAByteACharacterBelow256)
+{
+    const struct
+    {
+        const char* szWhat;
+        std::wstring sText;
+        std::size_t nBytesEach; // 0: no block
+    } aCases[] = {
+        {"empty", L"", 0},
+        {"ASCII", L"\nDefinition\n    add($a, $b)\n", 1},
+        {"Latin-1 up to 0xFF", L"caf\u00e9 \u00ff \u00a0", 1},
+        {"a NUL inside", std::wstring(L"a\0b", 3), 1},
+        {"the first past Latin-1", L"x\u0100", 4},
+        {"Cyrillic", L"\u041f\u0440\u0438\u0432\u0435\u0442", 4},
+        {"past the BMP", L"emoji \U0001F600 end", 4},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        const CNarrowText text(c.sText);
+        EXPECT_EQ(text.Text(), c.sText);
+        EXPECT_EQ(std::wstring(text), c.sText);
+        EXPECT_EQ(text.size(), c.sText.size());
+        EXPECT_EQ(text.empty(), c.sText.empty());
+        EXPECT_TRUE(text == c.sText);
+        EXPECT_TRUE(text == std::wstring_view(c.sText));
+        EXPECT_EQ(text.Bytes(), c.nBytesEach ? 8 + c.sText.size() * c.nBytesEach : 0);
+        // One character more, or one changed, is another text.
+        EXPECT_FALSE(text == c.sText + L"x");
+        if (!c.sText.empty())
+        {
+            std::wstring sOther = c.sText;
+            sOther.back() = sOther.back() == L'q' ? L'r' : L'q';
+            EXPECT_FALSE(text == sOther);
+            EXPECT_FALSE(text == CNarrowText(sOther));
+            EXPECT_FALSE(text == c.sText.substr(0, c.sText.size() - 1));
+        }
+        const CNarrowText copy = text;
+        EXPECT_TRUE(copy == text);
+        CNarrowText moved = CNarrowText(c.sText);
+        EXPECT_TRUE(moved == text);
+    }
+    EXPECT_TRUE(CNarrowText(L"abc") == L"abc");
+    EXPECT_FALSE(CNarrowText(L"abc") == L"abd");
+    EXPECT_TRUE(CNarrowText() == L"");
+    EXPECT_TRUE(CNarrowText(static_cast<const wchar_t*>(nullptr)).empty());
+}
+
+// Seeded writes, copies, moves and self-assignments of a few texts of either width against plain
+// wide strings: every text reads as its model, and texts compare as their models do.
+TEST(NarrowText, RandomWritesCopiesAndMovesReadAsWideStrings)
+{
+    std::mt19937 random(20270103);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const wchar_t aAlphabet[] = {L'a', L' ', L'\n', L'\u00e9', L'\u00ff', L'\u0100', L'\u20ac', L'\U0001F600', L'\0'};
+    const auto randomText = [&]
+    {
+        std::wstring s(pick(40), L'a');
+        // Most texts stay below 256, as a project's help does.
+        const std::size_t nKinds = pick(4) == 0 ? std::size(aAlphabet) : 5;
+        for (wchar_t& c : s)
+            c = aAlphabet[pick(nKinds)];
+        return s;
+    };
+    std::array<CNarrowText, 5> aTexts;
+    std::array<std::wstring, 5> aModel;
+    for (int nStep = 0; nStep < 4000; ++nStep)
+    {
+        const std::size_t i = pick(aTexts.size()), j = pick(aTexts.size());
+        switch (pick(5))
+        {
+        case 0:
+        {
+            const std::wstring s = randomText();
+            aTexts[i] = s;
+            aModel[i] = s;
+            break;
+        }
+        case 1:
+            aTexts[i] = aTexts[j];
+            aModel[i] = aModel[j];
+            break;
+        case 2:
+            aTexts[i] = std::move(aTexts[j]);
+            aModel[i] = aModel[j];
+            if (i != j)
+            {
+                aTexts[j] = CNarrowText();
+                aModel[j].clear();
+            }
+            break;
+        case 3:
+            aTexts[i] = std::wstring_view(aModel[j]).substr(0, pick(aModel[j].size() + 1));
+            aModel[i] = aTexts[i].Text();
+            ASSERT_EQ(aModel[i], aModel[j].substr(0, aModel[i].size()));
+            break;
+        default:
+            aTexts[i] = CNarrowText();
+            aModel[i].clear();
+            break;
+        }
+        for (std::size_t k = 0; k < aTexts.size(); ++k)
+        {
+            ASSERT_EQ(aTexts[k].Text(), aModel[k]) << "step " << nStep;
+            ASSERT_EQ(aTexts[k] == aTexts[i], aModel[k] == aModel[i]) << "step " << nStep;
+        }
+    }
+}
+
+// Help texts written into a node's details: the node reads them back whole, and an empty one
+// written makes no block.
+TEST(NarrowText, AHelpWrittenIntoANodesDetailsReadsBackWhole)
+{
+    const std::wstring sHelp = L"\nDefinition\n    esc_html( $text )\n\nDescription\n     Escaping for HTML "
+                               L"blocks \u2014 caf\u00e9.";
+    SSemanticTreeNode node(L"esc_html", nullptr, 0, 3, 8, 3);
+    node.m_Info.Set(&SPhpMemberInfo::m_sValue, std::wstring());
+    EXPECT_FALSE(node.m_Info.HasBlock());
+    node.m_Info.Set(&SPhpMemberInfo::m_sValue, sHelp);
+    ASSERT_TRUE(node.m_Info.HasBlock());
+    EXPECT_EQ(node.m_Info->m_sValue.Text(), sHelp);
+    const SSemanticTreeNode copy = node;
+    EXPECT_EQ(copy.m_Info->m_sValue.Text(), sHelp);
+    EXPECT_TRUE(copy.m_Info == node.m_Info);
+    SPhpMemberInfo other = *node.m_Info;
+    other.m_sValue = sHelp + L" ";
+    EXPECT_FALSE(other == *node.m_Info);
+}
+
 } // namespace

@@ -61,7 +61,7 @@ SPhpMemberInfo CPhpACXMLReader::BuildFunctionInfo(const SFunction& function)
         if (!param.sDescription.empty())
             sParams += L" - " + param.sDescription;
     }
-    std::wstring& s = info.m_sValue;
+    std::wstring s;
     if (!function.sDefinition.empty())
         s += L"\nDefinition:\n    " + function.sDefinition;
     if (!function.sVersion.empty())
@@ -72,6 +72,7 @@ SPhpMemberInfo CPhpACXMLReader::BuildFunctionInfo(const SFunction& function)
         s += L"\n\nParameters:\n" + sParams;
     if (!function.sReturnText.empty())
         s += L"\n\nReturn:\n    " + function.sReturnText;
+    info.m_sValue = s;
     return info;
 }
 

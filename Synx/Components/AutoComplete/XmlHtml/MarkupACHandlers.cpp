@@ -83,9 +83,9 @@ void AddDistinct(std::vector<std::wstring>& aNames, const std::wstring& sText)
 }
 
 // The tag as the document writes it, else its name.
-const std::wstring& TagTextOf(const SSemanticTreeNode& node)
+std::wstring TagTextOf(const SSemanticTreeNode& node)
 {
-    return node.m_Info->m_sValue.empty() ? node.m_sName : node.m_Info->m_sValue;
+    return node.m_Info->m_sValue.empty() ? node.m_sName : node.m_Info->m_sValue.Text();
 }
 
 } // namespace

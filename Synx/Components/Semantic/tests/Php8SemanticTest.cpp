@@ -181,7 +181,7 @@ TEST_F(Php8SemanticTest, ADocCommentDocumentsTheFunctionDeclaredInAFunctionsBody
         ASSERT_TRUE(inner && outer);
         EXPECT_EQ(outer->data.m_sName, L"outer");
         EXPECT_EQ(inner->data.m_Info->m_sReturnType, L"WP_Post");
-        EXPECT_NE(inner->data.m_Info->m_sValue.find(L"Says who."), std::wstring::npos) << inner->data.m_Info->m_sValue;
+        EXPECT_NE(inner->data.m_Info->m_sValue.Text().find(L"Says who."), std::wstring::npos) << inner->data.m_Info->m_sValue.Text();
         for (auto c = outer->first_child; c; c = c->next_sibling)
             EXPECT_TRUE(c->data.m_Info->m_sType.empty()) << Win::ToUtf8(c->data.m_sName);
     }

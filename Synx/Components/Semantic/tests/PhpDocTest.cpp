@@ -652,9 +652,9 @@ TEST_F(PhpDocTest, BetweenPassesTheCommentListsHoldNoRoomAndTheNodesKeepTheirHel
         SPhpDocument document(m_regions, sText, false, {pDoc});
         EXPECT_EQ(pDoc->PassListBytes(), 0u);
         const SSemanticTreeNode function = Node(document, file.szFunction);
-        EXPECT_NE(function.m_Info->m_sValue.find(L"\nDefinition\n    "), std::wstring::npos);
-        EXPECT_NE(function.m_Info->m_sValue.find(file.szHelpHas), std::wstring::npos)
-            << Win::ToUtf8(function.m_Info->m_sValue);
+        EXPECT_NE(function.m_Info->m_sValue.Text().find(L"\nDefinition\n    "), std::wstring::npos);
+        EXPECT_NE(function.m_Info->m_sValue.Text().find(file.szHelpHas), std::wstring::npos)
+            << Win::ToUtf8(function.m_Info->m_sValue.Text());
         int nHelped = 0;
         const CSemanticTree tree = document.Stored();
         for (auto n = tree.begin(); n; n = CSemanticTree::next(n))

@@ -80,7 +80,7 @@ protected:
             if (i.m_nStatic)
                 s += L" static=" + std::to_wstring(i.m_nStatic);
             if (!i.m_sValue.empty())
-                s += L" value=" + i.m_sValue;
+                s += L" value=" + i.m_sValue.Text();
             s += L"\n";
         }
         return s;
