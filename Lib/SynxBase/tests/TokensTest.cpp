@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +95,25 @@ TEST(TokensTest, TextIsCutIntoTheKindsOfTheBaseClasses)
         EXPECT_EQ(CutInPlace(classes, std::vector<std::wstring_view>(aOwn.begin(), aOwn.end())), c.expected)
             << sName;
     }
+}
+
+// Letters above U+007F are letters whatever locale the process runs under: a tool or a test
+// in the "C" locale cuts a text as the editor does under the user's UTF-8 locale.
+TEST(TokensTest, LettersAboveAsciiAreLettersUnderEveryLocale)
+{
+    const Cut expected = {{TokenWord, L"stra\u00dfe"}, {TokenPunct, L"="},      {TokenWord, L"gr\u00f6\u00dfe"},
+                          {TokenPunct, L"("},          {TokenWord, L"\u043f\u0440\u0438"}, {TokenPunct, L"\u2014"},
+                          {TokenWord, L"\u4e2d1"},     {TokenPunct, L"\u00d7"}};
+    const std::wstring sText = L"stra\u00dfe=gr\u00f6\u00dfe(\u043f\u0440\u0438\u2014\u4e2d1\u00d7";
+    const std::string sBefore = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* szLocale : {"C", "C.UTF-8"})
+    {
+        if (!std::setlocale(LC_CTYPE, szLocale))
+            continue;
+        CBaseSyntaxSystem classes;
+        EXPECT_EQ(CutText(classes, sText), expected) << szLocale;
+    }
+    std::setlocale(LC_CTYPE, sBefore.c_str());
 }
 
 // A token handed on may be kept as a copy: the copy's text stays when the class

@@ -17,6 +17,7 @@
 #include "Synx/Components/State/XmlTagStates.h"
 #include "Synx/Components/State/tests/StyleLexKit.h"
 
+#include <clocale>
 #include <cwctype>
 #include <random>
 #include <thread>
@@ -95,6 +96,19 @@ TEST(PhpLexTest, CodeStates)
         {L"<?php a::b; !$a; $a != $b; $a !== $b; $a <> $b; $a <= $b; $a >= $b; $a >> 1;",
          R"~(PHP.Begin"<?php"@c600 PHP.Word" a"@c600 PHP.Base"::"@c600 PHP.Word"b"@c600 PHP.Semicolon";"@c600 PHP.Base" !"@c600 PHP.Dollar"$"@c600 PHP.VarName"a"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" !="@c600 PHP.Dollar" $"@c600 PHP.VarName"b"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" !=="@c600 PHP.Dollar" $"@c600 PHP.VarName"b"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" <>"@c600 PHP.Dollar" $"@c600 PHP.VarName"b"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" <="@c600 PHP.Dollar" $"@c600 PHP.VarName"b"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" >="@c600 PHP.Dollar" $"@c600 PHP.VarName"b"@c600 PHP.Semicolon";"@c600 PHP.Dollar" $"@c600 PHP.VarName"a"@c600 PHP.Base" >>"@c600 PHP.Number" 1"@c600 PHP.Semicolon";"@c600)~"},
     });
+}
+
+// PHP takes every letter above U+007F into a name; so does the lexer, whatever locale the
+// process runs under (a tool or a test runs in "C"). The dump writes each such letter as "?".
+TEST(PhpLexTest, NamesWithLettersAboveAscii)
+{
+    const std::string sBefore = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    CheckGoldens({
+        {L"<?php function gr\u00f6\u00dfe($n) {} $stra\u00dfe = gr\u00f6\u00dfe(4); echo $\u043f\u0440\u0438;",
+         R"~(PHP.Begin"<?php"@c600 PHP.FuncKeyword" function"@c600 PHP.FuncName" gr??e"@c600 PHP.Open"("@c600 PHP.Dollar"$"@c600 PHP.VarName"n"@c600 PHP.Close")"@c600 PHP.Open" {"@c600 PHP.Close"}"@c600 PHP.Dollar" $"@c600 PHP.VarName"stra?e"@c600 PHP.Assign" ="@c600 PHP.FuncCall" gr??e"@c600 PHP.Open"("@c600 PHP.Number"4"@c600 PHP.Close")"@c600 PHP.Semicolon";"@c600 PHP.Keyword" echo"@c600 PHP.Dollar" $"@c600 PHP.VarName"???"@c600 PHP.Semicolon";"@c600)~"},
+    });
+    std::setlocale(LC_CTYPE, sBefore.c_str());
 }
 
 // Double-quoted strings with escapes, simple variables and "{$" expressions;
