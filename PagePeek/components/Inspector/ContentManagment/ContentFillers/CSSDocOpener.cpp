@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
 
 namespace QM::PagePeek
 {
@@ -165,8 +164,7 @@ void CCSSDocOpener::Rebind(bool bFull)
 {
     m_pDOMToCode->ClearStaticContents();
     BindOwnDocument();
-    if (!m_bFilesWaiting)
-        OpenReferencedFiles();
+    OpenReferencedFiles();
     // The last rebind's changer leaves the manager: each edit is written once.
     if (m_pContentChanger)
     {
@@ -191,22 +189,6 @@ void CCSSDocOpener::Rebind(bool bFull)
         m_pBindStorage, m_pDynManager ? m_pDynManager->GetDynContent() : nullptr, m_pBufferCode.get(), pChanger,
         m_pObserver.get());
     m_pCSSManager->AddFiller(m_pContentChanger);
-}
-
-void CCSSDocOpener::BindWaitingFiles()
-{
-    if (!std::exchange(m_bFilesWaiting, false))
-        return;
-    Rebind(true);
-}
-
-std::function<void()> CCSSDocOpener::WaitingFilesBinder()
-{
-    return [this, alive = std::weak_ptr<int>(m_pAlive)]
-    {
-        if (!alive.expired())
-            BindWaitingFiles();
-    };
 }
 
 bool CCSSDocOpener::BindOwnDocument()
