@@ -148,9 +148,9 @@ protected:
     {
         return ElementOf(Storage()->GetHTMLDOMManager()->GetDOMContent(), sId);
     }
-    // A real click of the left button in the middle of the page's element, once the inspector's
-    // page content has it: the page applies a build's styles before the build's answer binds the
-    // content's nodes, so a page that shows a style already may have no element to click yet.
+    // A real click of the left button in the middle of the page's element, once the inspector
+    // knows the element: the page takes a rebuild's styles before the inspector has matched the
+    // rebuilt elements, so a page that already shows a style may have nothing to click yet.
     bool ClickElement(const std::wstring& sId)
     {
         std::shared_ptr<CHTMLDOMContentNode> pNode;
@@ -741,8 +741,8 @@ TEST_F(AssembledHost, AValueChangedKeyByKeyInTheStyleBlocksRuleEndsWithEveryKeyI
         EXPECT_TRUE(QM::Testing::RunLoopUntil([&] { return Computed(L"head", L"fontSize") == sPx; }, kPageWaitMs))
             << "the page has " << Narrow(Computed(L"head", L"fontSize"));
         // The page may show the value from before the last keys (a digit typed and taken back):
-        // the source's last pass, and the inspector's taking of it, may still be to come. Until
-        // then the keeper holds the rule as the last write moved it (its body erased).
+        // the source's last parse, and the inspector's reading of it, may still be to come. Until
+        // then the stored rule is the one the last write moved (its body erased).
         const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = InspectorTest::SynxDocOf(m_pDocument);
         ASSERT_NE(pParsed, nullptr);
         ASSERT_TRUE(QM::Testing::BackgroundPassOver(*pParsed)) << "the source's parse did not end";

@@ -104,6 +104,7 @@ bool CGroupViewStorageInspector::Activate(IViewStorage* pPrevious, bool)
         m_pBrowserStorage->Activate(pPrevious, true);
     // After the browser: the engine starts its page while the document is parsed.
     OnFirstShow();
+    // The engine's queued work for the new page goes on before the panes are made.
     if (auto* pBrowserStorage = dynamic_cast<CViewStorageBrowser*>(m_pBrowserStorage))
         pBrowserStorage->RunPageStartSteps();
     const bool bHandled = CGroupViewStorage::Activate(pPrevious, true);

@@ -136,9 +136,9 @@ void CDynCSSCodeContentHighLighter::WatchEdits()
             if (m_bWriting)
                 return;
             m_bEditedSinceShown = true;
-            // A key typed after the show and before the pane's parse of the shown text (which
-            // brings the show to rest): the user's edit, for the changers to write. Left in the
-            // shown state, the parse's refresh passed it by, and the source never had the keys.
+            // A key typed after the pane was filled and before its parse of that text is the
+            // user's edit and must reach the source. Left marked as only filled (3), the refresh
+            // after the parse took it for the fill and the source never got the keys.
             if (m_pCodeContent && m_pCodeContent->GetState() == 3)
                 m_pCodeContent->SetState(1);
         });

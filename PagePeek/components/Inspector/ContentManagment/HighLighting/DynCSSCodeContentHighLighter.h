@@ -53,10 +53,10 @@ public:
     // the source has every key of it (the pane holds its last write), else as it is, the next
     // write's refill to come. A node that is no CSS section raises CHighLighterException.
     void HighLight(std::shared_ptr<IContentNode> pNode, const std::wstring& sReason) override;
-    // Whether the pane holds what the last highlight showed, line breaks aside, and nothing was
-    // typed into it since (false before any show and without a view). Keys taken back (Ctrl+Z,
-    // or erased again) leave the text shown, but the pane was edited: its writes went to the
-    // source, and a refill from before their taking back brings them.
+    // Whether the pane holds what it was last filled with, line breaks aside, and nothing was
+    // typed into it since (false before any fill and without a view). Keys taken back (Ctrl+Z,
+    // or erased again) leave the filled text, but the pane was edited: its keys went to the
+    // source, and filling it from rules read before they were taken back would bring them back.
     bool ShowsLastSection() const;
     // The element last shown, shown again ("PostFill") from the rules its sheets give now: its
     // sections are built anew by the selection's fillers. Nothing when the pane was edited since
@@ -93,7 +93,7 @@ private:
     // The last section shown and its text as shown, without its line breaks.
     std::weak_ptr<IContentNode> m_pShown;
     std::wstring m_sShown;
-    // The pane's text changed since the last show, other than by ShowText.
+    // The pane's text changed since it was last filled, other than by its own filling.
     bool m_bEditedSinceShown = false;
     bool m_bWriting = false;
     QM::Editor::IDocBuffer* m_pWatched = nullptr;

@@ -331,8 +331,8 @@ void CViewContentManagerStorageWithCSS::Activate()
 {
     if (!m_pDynManager)
         return;
-    // The first wiring comes while the engine starts the inspector's page: the engine's steps
-    // run before and after it, not after the page's build has begun waiting.
+    // The panes are first joined up while the engine starts the inspector's page: the work the
+    // engine has queued runs before and after this, not only once the page's build waits for it.
     CViewStorageBrowser* pBrowserStorage = m_pFrame ? m_pFrame->GetBrowserViewStorage() : nullptr;
     if (pBrowserStorage)
         pBrowserStorage->RunPageStartSteps();
