@@ -1410,17 +1410,19 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
 
 namespace
 {
-// How long a small text's copy outlives its last run.
+// How long a text's copy outlives its last run.
 constexpr unsigned kLetGoAfterMs = 1500;
 } // namespace
 
 void CCacher::ArmLetGo()
 {
-    // A text that one turn copies is copied again for the next run once the document rests:
-    // kept, its copy would cost every open document about a byte a character.
+    // The copy is made again for the next run once the document rests: kept, it would cost every
+    // open document about a byte a character for as long as it stays open. A large text pays for
+    // that with a copy in slices before the run after a rest (a 10 MB file: some twenty slices
+    // of one to two milliseconds, a key waiting for one at most), which is little beside the
+    // run itself and comes only when typing starts again.
     auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get());
-    if (!m_fnScheduleIn || !pSource || pSource->GetPreparedChars() == 0 ||
-        pSource->GetPreparedChars() > kCharsPerTurn)
+    if (!m_fnScheduleIn || !pSource || pSource->GetPreparedChars() == 0)
         return;
     const unsigned nArm = ++m_nLetGoArm;
     m_fnScheduleIn(kLetGoAfterMs,

@@ -322,7 +322,7 @@ private:
     void OnPauseEnd(unsigned nArm);
     // The queued end of the wait will do nothing.
     void DisarmPause();
-    // After a run, a small text's copy for the next one is let go once no run has started for a
+    // After a run, the text's copy for the next one is let go once no run has started for a
     // while (OnLetGo): typing keeps it, a document at rest does not.
     void ArmLetGo();
     void OnLetGo(unsigned nArm);

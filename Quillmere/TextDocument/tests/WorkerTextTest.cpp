@@ -202,25 +202,21 @@ void WorkerTextTest::RunSeededEdits(int nLines, bool bSettleFirst, unsigned nSee
     pDoc->SetModifiedFlag(false);
 }
 
-// What the document's reader keeps for the runs after the first: a file the parser copies in one
-// turn keeps its copy of the text while keys come and lets it go once it rests after a run (the
-// next run copies it again); one larger keeps its copy, following every key, so that a run's start
-// takes handles instead of a copy. Either way each run, the first and those after typed keys,
-// reads the document's text of its version.
-TEST_F(WorkerTextTest, OnlyALargeFileKeepsItsTextCopiedBetweenRuns)
+// What the document's reader keeps for the runs after the first: a file of any size keeps its copy
+// of the text while keys come, following every key, and lets it go once it rests after a run. The
+// next run copies it again: a large file in slices, turns of the loop with keys between them.
+// Either way each run, the first and those after typed keys, reads the document's text of its
+// version.
+TEST_F(WorkerTextTest, EveryFileLetsGoOfItsTextCopyOnceItRestsAfterARun)
 {
-    const struct
+    // One copied in one turn, two copied in several slices.
+    for (const int nLines : {8000, 40000, 100000})
     {
-        int nLines;
-        bool bKept;
-    } aCases[] = {{8000, false}, {40000, true}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(testing::Message() << c.nLines << " lines");
-        const std::string text = PhpLines(c.nLines);
+        SCOPED_TRACE(testing::Message() << nLines << " lines");
+        const std::string text = PhpLines(nLines);
         if (text.size() > 1000u * 1000)
             m_responder.Push(Win::IDYES);
-        CQuillmereDoc* pDoc = Open(L"kept" + std::to_wstring(c.nLines) + L".php", text);
+        CQuillmereDoc* pDoc = Open(L"kept" + std::to_wstring(nLines) + L".php", text);
         ASSERT_NE(pDoc, nullptr);
         CQuillmereView* pView = ViewOf(pDoc);
         pView->Activate(true);
@@ -238,7 +234,14 @@ TEST_F(WorkerTextTest, OnlyALargeFileKeepsItsTextCopiedBetweenRuns)
         {
             SCOPED_TRACE(testing::Message() << "round " << nRound);
             PutCaret(pDoc, 4, 1 + nRound * 7);
-            QTest::keyClicks(pView->GetWidget(), QStringLiteral("$k = 1; // typed"));
+            // After the first round the copy was let go: the loop turns between the keys, so
+            // that a large file's slices of the new copy come between them.
+            for (const QChar ch : QStringLiteral("$k = 1; // typed"))
+            {
+                QTest::keyClicks(pView->GetWidget(), QString(ch));
+                if (nRound > 0)
+                    Win::CApp::PumpMessages(0);
+            }
             QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
             const TTextVersion nVersion = pKeeper->GetTextVersion();
             const std::wstring sText = TextOf(pDoc);
@@ -255,14 +258,8 @@ TEST_F(WorkerTextTest, OnlyALargeFileKeepsItsTextCopiedBetweenRuns)
             EXPECT_EQ(aRuns.back().second, Digest(sText));
             // Just after a run, as while keys come, the copy follows the text.
             EXPECT_EQ(pSource->GetPreparedChars(), sText.size() + 1);
-            if (!c.bKept)
-                EXPECT_TRUE(PumpUntil([&] { return pSource->GetPreparedChars() == 0; }, 20000))
-                    << "the copy outlived the rest after the run";
-            else if (nRound == 0)
-            {
-                Pump(3000);
-                EXPECT_EQ(pSource->GetPreparedChars(), sText.size() + 1);
-            }
+            EXPECT_TRUE(PumpUntil([&] { return pSource->GetPreparedChars() == 0; }, 20000))
+                << "the copy outlived the rest after the run";
         }
         pParser->StopBackground();
         pParser->RemoveBackgroundConsumer(&recorder);
