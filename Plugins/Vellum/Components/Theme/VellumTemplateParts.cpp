@@ -16,6 +16,7 @@
 #include "Plugins/Vellum/Components/Theme/VellumThemePhpParser.h"
 #include "Plugins/Vellum/Components/VellumDocManager.h"
 #include "Plugins/Vellum/Components/VellumLookups.h"
+#include "Lib/pluginkit/RecycledShare.h"
 
 namespace Vellum
 {
@@ -23,25 +24,14 @@ namespace Vellum
 namespace
 {
 
+using QM::PluginKit::MakeRecycled;
+
 template <class T> std::shared_ptr<T> Part(QM::SyntaxParser::ISynxDocument& document, const std::wstring& sName)
 {
     auto pPart = std::dynamic_pointer_cast<T>(document.GetComponent(sName));
     if (!pPart)
         throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
     return pPart;
-}
-
-// The names looked up for each new document (made once: a project's run attaches the consumers
-// to each of thousands of files, and each name made anew is a block of the heap).
-const std::wstring& ParserName()
-{
-    static const std::wstring sName = L"IParser";
-    return sName;
-}
-const std::wstring& ReaderName()
-{
-    static const std::wstring sName = L"IReader";
-    return sName;
 }
 
 // The document's one dispatcher of the template consumers' regions: each pass hands every
@@ -57,17 +47,29 @@ public:
     }
 };
 
+// Made at the first consumer with the document's parser and reader; a document without either
+// fails there, naming the component it lacks.
 std::shared_ptr<QM::PluginKit::CRegionDispatcher> DispatcherOf(QM::SyntaxParser::ISynxDocument& document)
 {
-    Part<QM::SyntaxParser::IParser>(document, ParserName());
+    // (The name made once: a project's run attaches the consumers to each of thousands of files,
+    // and each name made anew is a block of the heap.)
     static const std::wstring sName = L"CVellumRegionDispatcher";
-    return QM::PluginKit::CRegionDispatcher::Of<CVellumRegionDispatcher>(document, sName);
+    auto pDispatcher = QM::PluginKit::CRegionDispatcher::Of<CVellumRegionDispatcher>(document, sName);
+    if (!pDispatcher || !pDispatcher->GetReader())
+        throw QM::Base::CCriticalError(L"Can't find component IReader", __LINE__, __FILE__);
+    return pDispatcher;
+}
+
+// Joined to the document's dispatcher, reading through the document's reader, which the
+// dispatcher was made with (not looked up again for each consumer of each file).
+void JoinDispatcher(CVellumTemplateConsumer& consumer, const std::shared_ptr<QM::PluginKit::CRegionDispatcher>& pDispatcher)
+{
+    consumer.Join(pDispatcher, pDispatcher->GetReader());
 }
 
 template <class T> SVellumDocSlots::ComponentPtr JoinedToParser(SVellumDocContext& context, std::shared_ptr<T> pConsumer)
 {
-    QM::SyntaxParser::ISynxDocument& document = *context.pDocument;
-    pConsumer->Join(DispatcherOf(document), Part<QM::SyntaxParser::IReader>(document, ReaderName()));
+    JoinDispatcher(*pConsumer, DispatcherOf(*context.pDocument));
     return pConsumer;
 }
 
@@ -88,15 +90,16 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
     if (!pPhp)
         return {};
     const auto pDispatcher = DispatcherOf(document);
-    const auto pReader = Part<QM::SyntaxParser::IReader>(document, ReaderName());
-    STemplateConsumers consumers{std::make_shared<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
-                                 std::make_shared<CVellumThemePhpParser>(pRegions, std::move(pBlocks), std::move(sSiteFolder)),
-                                 std::make_shared<CVellumJDocSynx>(pRegions, std::move(pStatements))};
+    // (Each in the block its thread kept from the last one of its kind it freed: a project's run
+    // makes and frees the three for each of its files, blocks of a kilobyte or more.)
+    STemplateConsumers consumers{MakeRecycled<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
+                                 MakeRecycled<CVellumThemePhpParser>(pRegions, std::move(pBlocks), std::move(sSiteFolder)),
+                                 MakeRecycled<CVellumJDocSynx>(pRegions, std::move(pStatements))};
     for (const std::shared_ptr<CVellumTemplateConsumer>& pConsumer :
          {std::shared_ptr<CVellumTemplateConsumer>(consumers.pTypes), std::shared_ptr<CVellumTemplateConsumer>(consumers.pBlocks),
           std::shared_ptr<CVellumTemplateConsumer>(consumers.pStatements)})
     {
-        pConsumer->Join(pDispatcher, pReader);
+        JoinDispatcher(*pConsumer, pDispatcher);
         document.AddComponent(pConsumer);
     }
     return consumers;
@@ -113,18 +116,18 @@ void InstallTemplateSlots(CVellumDocManager& manager)
     };
     slots.semanticParser = [](SVellumDocContext& context)
     {
-        return JoinedToParser(context, std::make_shared<CVellumSemanticParser>(ParserOf(context.pApp)->GetDefRegions(),
+        return JoinedToParser(context, MakeRecycled<CVellumSemanticParser>(ParserOf(context.pApp)->GetDefRegions(),
                                                                        context.pManager->GetFuncTypes(), context.pPhpParser));
     };
     slots.themePhpParser = [](SVellumDocContext& context)
     {
-        return JoinedToParser(context, std::make_shared<CVellumThemePhpParser>(ParserOf(context.pApp)->GetDefRegions(),
+        return JoinedToParser(context, MakeRecycled<CVellumThemePhpParser>(ParserOf(context.pApp)->GetDefRegions(),
                                                                        context.pManager->GetBlocksKeeper(),
                                                                        context.pManager->GetSiteFolder()));
     };
     slots.jdocParser = [](SVellumDocContext& context)
     {
-        return JoinedToParser(context, std::make_shared<CVellumJDocSynx>(ParserOf(context.pApp)->GetDefRegions(),
+        return JoinedToParser(context, MakeRecycled<CVellumJDocSynx>(ParserOf(context.pApp)->GetDefRegions(),
                                                                  context.pManager->GetJDocKeeper()));
     };
     slots.completionHandler = [](SVellumDocContext& context)

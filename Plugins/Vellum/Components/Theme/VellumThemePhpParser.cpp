@@ -76,7 +76,16 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     // room after it. What is left over goes back at the pass's end. (A file of megabytes asks for
     // a megabyte at most, and grows from there as it needs.)
     constexpr std::size_t kMostRoomAsked = std::size_t(1) << 18;
-    m_pass.callTexts.reserve(std::min(WholeTextSize() / 3, kMostRoomAsked));
+    const std::size_t nText = WholeTextSize();
+    m_pass.callTexts.reserve(std::min(nText / 3, kMostRoomAsked));
+    // The same for the calls' records and the blocks (one call in some 200 characters and one
+    // block in some 2,000 over WordPress's PHP files): a list grown from nothing is moved at each
+    // doubling, five or six times for a file's calls. A little under the usual share is asked,
+    // so that a file of few calls keeps little room unused; a large file grows from there.
+    constexpr std::size_t kMostCallsAsked = std::size_t(1) << 12;
+    constexpr std::size_t kMostBlocksAsked = std::size_t(1) << 8;
+    m_pass.aCalls.reserve(std::min(nText / 256, kMostCallsAsked));
+    m_pass.aBlocks.reserve(std::min(nText / 2048 + 1, kMostBlocksAsked));
     return true;
 }
 
