@@ -152,6 +152,11 @@ std::shared_ptr<ITextSnapshot> CDocBufferNew::TakeSnapshot(const std::wstring& s
     return std::make_shared<CDocTextSnapshot>(std::move(pLines));
 }
 
+std::size_t CDocBufferNew::SnapshotBytes()
+{
+    return m_pSnapshot ? m_pSnapshot->HeldBytes() : 0;
+}
+
 CDocSnapshotLines* CDocBufferNew::LiveSnapshot()
 {
     if (m_pSnapshot && m_pSnapshot->IsDone())

@@ -44,6 +44,8 @@ public:
     // Notes the lines and leaves the copy to the reader (Editor/DocTextSnapshot.h); while one
     // snapshot is unread, the next is a copy made here.
     std::shared_ptr<ITextSnapshot> TakeSnapshot(const std::wstring& sLineBreak) override;
+    // The room the last snapshot taken without a copy still holds (CDocSnapshotLines::HeldBytes).
+    std::size_t SnapshotBytes();
     std::wstring GetFileText(const std::wstring& sDefault) override;
     std::vector<QM::Base::ELineBreak> GetLineBreaks(int nFirst, int nCount) override;
     void SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks) override;

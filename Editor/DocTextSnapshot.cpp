@@ -155,15 +155,28 @@ std::wstring CDocSnapshotLines::Read(bool bCopy)
         std::lock_guard lock(m_mutex);
         m_bDone.store(true, std::memory_order_release);
         aDeleted.swap(m_aDeleted);
-        m_kept.clear();
+        // Swapped with empty ones, not cleared (nor assigned "{}", which clears): the buffer keeps
+        // a read snapshot until its next edit, and the list's room is 8 bytes a line of the text.
+        std::unordered_map<const CDocLine*, std::wstring>().swap(m_kept);
     }
     // The lines the buffer deleted meanwhile go here, off its thread.
     for (CDocLine* pLine : aDeleted)
         delete pLine;
-    m_aLines = {};
+    std::vector<CDocLine*>().swap(m_aLines);
     QM_BUFFER_REQUIRE(!bOverflow && p == pEnd, "a snapshot's lines kept their length", __LINE__,
                       QM::Base::BufferFailure::kBufferSource);
     return sText;
+}
+
+std::size_t CDocSnapshotLines::HeldBytes()
+{
+    std::lock_guard lock(m_mutex);
+    // A map that never grew has one bucket of its own, no block.
+    std::size_t nBytes = m_aLines.capacity() * sizeof(CDocLine*) + m_aDeleted.capacity() * sizeof(CDocLine*) +
+                         (m_kept.bucket_count() > 1 ? m_kept.bucket_count() * sizeof(void*) : 0);
+    for (const auto& [pLine, sText] : m_kept)
+        nBytes += sizeof(pLine) + sText.capacity() * sizeof(wchar_t);
+    return nBytes;
 }
 
 CDocTextSnapshot::~CDocTextSnapshot()

@@ -15,6 +15,7 @@
 #include "Lib/buffer/DocText.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,9 @@ public:
     // Any thread, once: the text as it was taken. bCopy false only lets the lines go (nobody
     // reads the text) and gives nothing.
     std::wstring Read(bool bCopy);
+    // The room its lists and kept texts take (none once read, though the buffer keeps the
+    // snapshot until its next edit). Not while the reader reads.
+    std::size_t HeldBytes();
 
 private:
     static std::atomic_ref<std::uint8_t> Mark(CDocLine& line) { return std::atomic_ref(line.m_snapshot.nState); }

@@ -249,4 +249,58 @@ TEST(DocTextSnapshotTest, AnUnreadSnapshotASecondOneAndABufferThatGoesFirstEachR
     EXPECT_EQ(sRead, sLast);
 }
 
+// A read or dropped snapshot stays with the buffer until its next edit: it must hold nothing of
+// the text's size by then (its list of lines is 8 bytes a line, the texts it kept a copy each).
+// Cases: read at once, read after edits that kept lines for it, after edits that deleted lines,
+// dropped unread after edits; each on a buffer of a real file's size.
+TEST(DocTextSnapshotTest, AReadOrDroppedSnapshotHoldsNoRoomWhileTheBufferKeepsIt)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nEditsBefore;
+        bool bDeleteLines;
+        bool bRead;
+    };
+    const SCase aCases[] = {
+        {"read at once", 0, false, true},
+        {"read after edits in lines", 300, false, true},
+        {"read after lines deleted", 0, true, true},
+        {"dropped after edits", 300, true, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CEditor editor(Seed() + 7, 20000);
+        CDocBufferNew& buffer = editor.Buffer();
+        const std::wstring sTaken = Join(editor.Model());
+        std::shared_ptr<ITextSnapshot> pSnapshot = buffer.TakeSnapshot(L"\n");
+        EXPECT_GE(buffer.SnapshotBytes(), 20000 * sizeof(void*)) << "the measure sees the list of lines";
+        for (int i = 0; i < c.nEditsBefore; ++i)
+            editor.Step();
+        if (c.bDeleteLines)
+        {
+            CTextIterator from = At(buffer, 0, 100), to = At(buffer, 0, 5100);
+            buffer.DeleteText(from, to);
+        }
+        std::wstring sRead;
+        if (c.bRead)
+            std::thread([&] { sRead = pSnapshot->Read(); }).join();
+        pSnapshot.reset();
+        // No edit since: the buffer still holds the snapshot.
+        EXPECT_EQ(buffer.SnapshotBytes(), 0u);
+        if (c.bRead)
+        {
+            EXPECT_EQ(sRead, sTaken);
+        }
+        EXPECT_TRUE(NoLineMarked(buffer));
+        // The next snapshot is one without a copy again, and reads the text as it is now.
+        const std::wstring sNow = buffer.GetText(L"\n");
+        std::shared_ptr<ITextSnapshot> pNext = buffer.TakeSnapshot(L"\n");
+        EXPECT_GT(buffer.SnapshotBytes(), 0u);
+        EXPECT_EQ(pNext->Read(), sNow);
+        EXPECT_EQ(buffer.SnapshotBytes(), 0u);
+    }
+}
+
 } // namespace
