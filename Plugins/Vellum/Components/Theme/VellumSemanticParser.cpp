@@ -170,11 +170,18 @@ bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
     const std::size_t nColons = sText.find(std::wstring_view(L"::", 2));
     if (nColons == std::wstring_view::npos || nColons == 0)
         return false;
+    // (The letters, digits and underscores of the names, none of them a delimiter, told without
+    // a call: every "::" of a template's right sides is read here.)
+    const auto InName = [](wchar_t ch)
+    {
+        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') || ch == L'_' ||
+               !IsTemplateDelimiter(ch);
+    };
     std::size_t nClass = nColons;
-    while (nClass > 0 && !IsTemplateDelimiter(sText[nClass - 1]))
+    while (nClass > 0 && InName(sText[nClass - 1]))
         --nClass;
     std::size_t nMethodEnd = nColons + 2;
-    while (nMethodEnd < sText.size() && !IsTemplateDelimiter(sText[nMethodEnd]))
+    while (nMethodEnd < sText.size() && InName(sText[nMethodEnd]))
         ++nMethodEnd;
     const std::wstring_view sClass = sText.substr(nClass, nColons - nClass);
     const std::wstring_view sMethod = sText.substr(nColons + 2, nMethodEnd - nColons - 2);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <mutex>
 #include <span>
 
 namespace Vellum
@@ -119,13 +118,13 @@ std::shared_ptr<const SVellumRegions> SVellumRegions::Of(const QM::SyntaxParser:
         std::vector<QM::SyntaxParser::ISynRegion*> aRegions;
         std::shared_ptr<const SVellumRegions> pKinds;
     };
-    // A few sets at most (a test process makes and frees more: the oldest go).
+    // A few sets at most (a test process makes and frees more: the oldest go). Each thread keeps
+    // its own: the workers of a project's run make three consumers for each file side by side,
+    // and one list for all had each of them take its lock and count on its kinds' share in turn.
     static constexpr std::size_t kMax = 8;
-    static std::mutex lock;
-    static std::vector<SKept> aKept;
+    thread_local std::vector<SKept> aKept;
     const std::span<QM::SyntaxParser::ISynRegion* const> aAll =
         pRegions ? std::span<QM::SyntaxParser::ISynRegion* const>(pRegions->m_aRegions) : std::span<QM::SyntaxParser::ISynRegion* const>();
-    std::lock_guard guard(lock);
     for (const SKept& kept : aKept)
         // (Its list of every region read where the set keeps it: the set's own.)
         if (kept.pRegions == pRegions && kept.pKinds->aAll.data() == aAll.data() &&

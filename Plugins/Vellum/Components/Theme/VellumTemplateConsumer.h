@@ -43,9 +43,9 @@ namespace Vellum
 struct SVellumRegions
 {
     explicit SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions);
-    // The kinds of the set, made once for the few sets a program meets: a project's run makes
-    // three consumers for each of thousands of files over one set. A set made where a freed one
-    // lay, listing other regions, gets its own.
+    // The kinds of the set, made once on each thread for the few sets a program meets: a
+    // project's run makes three consumers for each of thousands of files over one set. A set made
+    // where a freed one lay, listing other regions, gets its own.
     static std::shared_ptr<const SVellumRegions> Of(const QM::SyntaxParser::CDefRegions* pRegions);
 
     using R = const QM::SyntaxParser::ISynRegion*;
