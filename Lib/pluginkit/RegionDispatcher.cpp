@@ -27,7 +27,7 @@ using QM::SyntaxParser::SStateRegion;
 namespace QM::PluginKit
 {
 
-const CRegionDispatcher::SSlot CRegionDispatcher::s_nobody{};
+const CRegionDispatcher::SHeard CRegionDispatcher::s_nobody{};
 
 namespace
 {
@@ -248,20 +248,20 @@ CRegionDispatcher::STable& CRegionDispatcher::Writable()
     return *m_pOwn;
 }
 
-const CRegionDispatcher::SSlot& CRegionDispatcher::NoKind()
+CRegionDispatcher::SHeard CRegionDispatcher::NoKind()
 {
     // (A listed table has asked already.)
     if (!m_pTable->bNoKindAsked)
     {
-        const SSlot slot = Ask(nullptr);
+        const SHeard heard = Ask(nullptr);
         STable& table = Writable();
-        table.noKind = slot;
+        table.noKind = heard;
         table.bNoKindAsked = true;
     }
     return m_pTable->noKind;
 }
 
-[[gnu::always_inline]] inline void CRegionDispatcher::AddReader(SSlot& slot, std::size_t i,
+[[gnu::always_inline]] inline void CRegionDispatcher::AddReader(SHeard& slot, std::size_t i,
                                                                 const QM::SyntaxParser::ISynRegion* pKind)
 {
     const SConsumer& c = m_aInfo[i];
@@ -311,10 +311,9 @@ void CRegionDispatcher::ListKinds(STable& table)
             if (!pKind)
                 continue;
             std::size_t n = SlotOf(pKind);
-            while (table.aKinds[n].pKind && table.aKinds[n].pKind != pKind)
+            while (table.aKinds[n] && table.aKinds[n] != pKind)
                 n = (n + 1) & (kSlots - 1);
-            SSlot& slot = table.aKinds[n];
-            if (!slot.pKind)
+            if (!table.aKinds[n])
             {
                 // Past a quarter of the room the kinds are asked one by one after all.
                 if (++table.nKinds > kSlots / 4)
@@ -322,8 +321,10 @@ void CRegionDispatcher::ListKinds(STable& table)
                     table = STable{};
                     return;
                 }
-                slot = SSlot{pKind, 0, 0};
+                table.aKinds[n] = pKind;
+                table.aHeard[n] = SHeard{};
             }
+            SHeard& slot = table.aHeard[n];
             AddReader(slot, i, pKind);
             if (slot.hear & m_aInfo[i].all & restBits)
                 NoteRestKind(pKind);
@@ -507,16 +508,18 @@ void CRegionDispatcher::KeepAnswers()
             // bits, and a kind is put where a look for it ends.
             auto pTable = std::make_unique<STable>(*pEntry->pTable.load(std::memory_order_relaxed));
             bool bAdded = false;
-            for (const SSlot& slot : own.aKinds)
+            for (std::size_t nOwn = 0; nOwn < kSlots; ++nOwn)
             {
-                if (!slot.pKind)
+                const QM::SyntaxParser::ISynRegion* const pKind = own.aKinds[nOwn];
+                if (!pKind)
                     continue;
-                std::size_t n = SlotOf(slot.pKind);
-                while (pTable->aKinds[n].pKind && pTable->aKinds[n].pKind != slot.pKind)
+                std::size_t n = SlotOf(pKind);
+                while (pTable->aKinds[n] && pTable->aKinds[n] != pKind)
                     n = (n + 1) & (kSlots - 1);
-                if (pTable->aKinds[n].pKind || pTable->nKinds + 1 >= kSlots)
+                if (pTable->aKinds[n] || pTable->nKinds + 1 >= kSlots)
                     continue;
-                pTable->aKinds[n] = slot;
+                pTable->aKinds[n] = pKind;
+                pTable->aHeard[n] = own.aHeard[nOwn];
                 ++pTable->nKinds;
                 bAdded = true;
             }
@@ -542,40 +545,40 @@ void CRegionDispatcher::KeepAnswers()
     answers.aEntries.push_back(std::move(pEntry));
 }
 
-CRegionDispatcher::SSlot CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
+CRegionDispatcher::SHeard CRegionDispatcher::Ask(const QM::SyntaxParser::ISynRegion* pKind)
 {
-    SSlot slot{pKind, 0, 0};
+    SHeard slot;
     for (std::size_t i = 0; i < m_aPass.size(); ++i)
         if (m_aPass[i]->ReadsRegion(pKind))
             AddReader(slot, i, pKind);
     return slot;
 }
 
-const CRegionDispatcher::SSlot& CRegionDispatcher::KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind)
+CRegionDispatcher::SHeard CRegionDispatcher::KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind)
 {
     const STable& table = *m_pTable;
     for (std::size_t n = SlotOf(pKind);; n = (n + 1) & (kSlots - 1))
     {
-        const SSlot& slot = table.aKinds[n];
-        if (slot.pKind == pKind)
-            return slot;
-        if (!slot.pKind)
-            return table.bListed ? s_nobody : AskReaders(pKind, n);
+        if (table.aKinds[n] == pKind)
+            return table.aHeard[n];
+        if (!table.aKinds[n])
+            return table.bListed ? SHeard{} : AskReaders(pKind, n);
     }
 }
 
-const CRegionDispatcher::SSlot& CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
+CRegionDispatcher::SHeard CRegionDispatcher::AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n)
 {
-    const SSlot slot = Ask(pKind);
+    const SHeard heard = Ask(pKind);
     // A free slot is always left, so that a look for a kind not kept ends; past the room a
     // kind is asked at each of its regions. (A kept table read until now is copied first.)
     STable& table = Writable();
     if (table.nKinds + 1 < kSlots)
     {
         ++table.nKinds;
-        return table.aKinds[n] = slot;
+        table.aKinds[n] = pKind;
+        table.aHeard[n] = heard;
     }
-    return m_spare = slot;
+    return heard;
 }
 
 void CRegionDispatcher::TakeConsumers()

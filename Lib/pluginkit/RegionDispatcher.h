@@ -183,7 +183,14 @@ private:
     // it reads ("busy"), and each resting state it has a bit for.
     // (Past 32 bits a consumer's resting states hear as its busy one does.)
     using TBits = std::uint32_t;
-    struct SSlot;
+    // What a kind is to the pass's consumers: the states that hear it (a reader's busy state, and
+    // each resting state that reads it), and the resting states of readers that keep where a
+    // region they pass over ends and do not read it there.
+    struct SHeard
+    {
+        TBits hear = 0;
+        TBits pass = 0;
+    };
     struct SConsumer;
     struct STable;
     // Whether any consumer of the pass reads the kind, asked once per kind (in line: it runs for
@@ -220,49 +227,44 @@ private:
     template <std::size_t N>
     void HearResting(const QM::SyntaxParser::SStateRegion* pFirst,
                      const QM::SyntaxParser::SStateRegion* pEnd);
-    [[gnu::always_inline]] const SSlot& KindOf(const QM::SyntaxParser::ISynRegion* pKind)
+    [[gnu::always_inline]] SHeard KindOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         return KindIn(*m_pTable, pKind);
     }
     // The same in the pass's table (a loop keeps it at hand).
-    [[gnu::always_inline]] const SSlot& KindIn(const STable& table, const QM::SyntaxParser::ISynRegion* pKind)
+    [[gnu::always_inline]] SHeard KindIn(const STable& table, const QM::SyntaxParser::ISynRegion* pKind)
     {
         // (A free slot holds no kind: regions without one are kept aside.)
         if (!pKind) [[unlikely]]
             return NoKind();
-        // Its first slot holds it for nearly every region: found there by one look, its place
-        // reckoned in bytes; the others are looked for out of the way.
-        const SSlot& first = *reinterpret_cast<const SSlot*>(reinterpret_cast<const char*>(table.aKinds.data()) +
-                                                             ByteOfSlot(pKind));
-        if (first.pKind == pKind) [[likely]]
-            return first;
+        // Its first slot holds it for nearly every region: found there by one look (the kinds and
+        // what they are heard by in two lists of 8-byte places, each read at the slot's number
+        // scaled, with no sum of its own); the others are looked for out of the way.
+        const std::size_t n = SlotOf(pKind);
+        const QM::SyntaxParser::ISynRegion* const pFirst = table.aKinds[n];
+        if (pFirst == pKind) [[likely]]
+            return table.aHeard[n];
         // (Many regions are of kinds a listed table lacks: read by none.)
-        if (!first.pKind && table.bListed)
-            return s_nobody;
+        if (!pFirst && table.bListed)
+            return {};
         return KindPastFirst(pKind);
     }
     // A kind its first slot does not hold: in a later one, or in none.
-    [[gnu::noinline]] const SSlot& KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind);
+    [[gnu::noinline]] SHeard KindPastFirst(const QM::SyntaxParser::ISynRegion* pKind);
     // Those reading regions without a kind (asked once a pass's consumers change).
-    const SSlot& NoKind();
+    SHeard NoKind();
     [[gnu::always_inline]] static std::size_t SlotOf(const QM::SyntaxParser::ISynRegion* pKind)
     {
         // The kinds of a region set are numbered one after another: the few dozen a file's
         // consumers read take places of their own.
         return pKind->KindNumber() & (kSlots - 1);
     }
-    // Where slot SlotOf(pKind) begins in the table, in bytes.
-    [[gnu::always_inline]] static std::size_t ByteOfSlot(const QM::SyntaxParser::ISynRegion* pKind)
-    {
-        static_assert(sizeof(SSlot) == 16);
-        return static_cast<std::size_t>(pKind->KindNumber() & (kSlots - 1)) << 4;
-    }
     // Which states of which consumers of the pass hear the kind, and which pass it over.
-    SSlot Ask(const QM::SyntaxParser::ISynRegion* pKind);
-    // Consumer i of the pass reads the kind: its bits in the slot.
-    void AddReader(SSlot& slot, std::size_t i, const QM::SyntaxParser::ISynRegion* pKind);
-    // A kind not asked yet, to be kept in the free slot n (past the room, in m_spare).
-    const SSlot& AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
+    SHeard Ask(const QM::SyntaxParser::ISynRegion* pKind);
+    // Consumer i of the pass reads the kind: its bits.
+    void AddReader(SHeard& heard, std::size_t i, const QM::SyntaxParser::ISynRegion* pKind);
+    // A kind not asked yet, to be kept in the free slot n (past the room, nowhere: asked again).
+    SHeard AskReaders(const QM::SyntaxParser::ISynRegion* pKind, std::size_t n);
     // The table from the kinds the pass's consumers list, when each lists them (bListed): the
     // one kept for consumers of the same types listing the same kinds, or one of its own made
     // and kept for them; otherwise its own, asked kind by kind.
@@ -401,7 +403,8 @@ private:
         const std::vector<std::wstring_view>* pEndLines = nullptr;
         TBits endBits = 0;
     };
-    boost::container::small_vector<SConsumer, 2> m_aInfo;
+    // (A Vellum document has three consumers: all of them in the dispatcher's own block.)
+    boost::container::small_vector<SConsumer, 3> m_aInfo;
     // The record of the consumer of each bit (in m_aInfo, made with the pass's list).
     std::array<SConsumer*, 32> m_aOwner{};
     // The bit of the state each consumer taking the pass stands in; every busy state's bit.
@@ -417,18 +420,8 @@ private:
     // so that a look for a kind none of the consumers reads ends at the first or second slot.
     static constexpr unsigned kSlotBits = 7;
     static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
-    struct SSlot
-    {
-        const QM::SyntaxParser::ISynRegion* pKind = nullptr;
-        // The states that hear it (a reader's busy state, and each resting state that reads it).
-        TBits hear = 0;
-        // The resting states of readers that keep where a region they pass over ends and do not
-        // read it there.
-        TBits pass = 0;
-    };
-    // What a kind read by nobody finds (and the kind no region has, standing in the rest kinds'
-    // free places).
-    static const SSlot s_nobody;
+    // The kind no region has, standing in the rest kinds' free places.
+    static const SHeard s_nobody;
     // Listed, with every kind any consumer reads at rest among these (the room left holds no
     // kind): a run passes the others over while all rest.
     static constexpr std::size_t kRestKinds = 4;
@@ -438,11 +431,13 @@ private:
     // listed, whole and only read (by any parse thread).
     struct STable
     {
-        std::array<SSlot, kSlots> aKinds{};
+        // The kind of each slot (null: free), and what it is to the consumers.
+        std::array<const QM::SyntaxParser::ISynRegion*, kSlots> aKinds{};
+        std::array<SHeard, kSlots> aHeard{};
         std::size_t nKinds = 0;
         // The table holds every kind a consumer of the pass reads: one it lacks is read by none.
         bool bListed = false;
-        SSlot noKind;
+        SHeard noKind;
         bool bNoKindAsked = false;
         std::array<const QM::SyntaxParser::ISynRegion*, kRestKinds> aRestKinds{};
         // How many of them are kinds (the others hold none).
@@ -457,7 +452,6 @@ private:
     // the kept answers it read held, or its own when it last kept them.
     std::span<QM::SyntaxParser::ISynRegion* const> m_aAnswersOver;
     std::size_t m_nKeptKinds = 0;
-    SSlot m_spare;
 };
 
 // A consumer's place among those of its document's dispatcher: joined after those already there,

@@ -1084,21 +1084,11 @@ TEST(RegionDispatcher, WorkersLearningAndReadingKeptAnswersEachHearTheirOwnKinds
     EXPECT_EQ(atName.m_asked, std::set<const ISynRegion*>{});
 }
 
-// More kinds than the table has room for (a region set of a few hundred kinds): those whose
-// numbers differ by the table's size share a first slot, and past the room a kind is asked at
-// each of its regions. Whether a consumer lists
-// its kinds (past a quarter of the room they are asked one by one after all) or not, each hears
-// exactly the regions of the kinds it reads, in their order.
-const std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> g_aManyKinds = MakeKinds(300);
-class CEveryThirdKindConsumer final : public QM::SyntaxParser::IStateRegionHandler,
-                                      public QM::PluginKit::IRestingRegionConsumer
+// A consumer that never rests and notes the column of every region it hears, for kinds told by
+// the type made of it.
+class CColumnsConsumer : public QM::SyntaxParser::IStateRegionHandler, public QM::PluginKit::IRestingRegionConsumer
 {
 public:
-    explicit CEveryThirdKindConsumer(bool bLists) : m_bLists(bLists)
-    {
-        for (std::size_t n = 0; n < g_aManyKinds.size(); n += 3)
-            m_aRead.push_back(g_aManyKinds[n].get());
-    }
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
     {
         m_aHeard.clear();
@@ -1111,20 +1101,132 @@ public:
         m_aHeard.push_back(region.m_ptStart.x);
         return false;
     }
+    bool IsAtRest() const override { return false; }
+    bool ReadsAtRest(const ISynRegion*) override { return false; }
+
+    std::vector<int> m_aHeard;
+};
+
+// Answering over a region set (AnswersOver), it reads the set's kinds at even places among its
+// first nFirst and at odd places after them; it notes what it is asked about.
+class CAlternateKindConsumer final : public CColumnsConsumer
+{
+public:
+    CAlternateKindConsumer(const std::vector<ISynRegion*>& aSet, std::size_t nFirst) : m_aSet(aSet), m_nFirst(nFirst) {}
+    bool ReadsRegion(const ISynRegion* pKind) override
+    {
+        m_asked.insert(pKind);
+        const auto it = std::find(m_aSet.begin(), m_aSet.end(), pKind);
+        if (it == m_aSet.end())
+            return false;
+        const auto nPlace = static_cast<std::size_t>(it - m_aSet.begin());
+        return nPlace % 2 == (nPlace < m_nFirst ? 0u : 1u);
+    }
+    std::wstring GetHandlerName() override { return L"CAlternateKindConsumer"; }
+    std::span<ISynRegion* const> AnswersOver() const override { return m_aSet; }
+
+    std::set<const ISynRegion*> m_asked;
+
+private:
+    const std::vector<ISynRegion*>& m_aSet;
+    const std::size_t m_nFirst;
+};
+
+// Kinds whose numbers differ by the table's size share a first slot. Two dispatchers begun side
+// by side each learn one of two such groups (each kind in the first slot of its own table); the
+// second keeps its answers beside the first's, where a look for each of its kinds ends, and a
+// kind of one group and the kind of the other sharing its slot are read differently: a later
+// dispatcher, asked about none of them, hears exactly the regions of the kinds read, in runs and
+// one by one.
+TEST(RegionDispatcher, KindsSharingAFirstSlotLearntSideBySideKeepTheirOwnAnswers)
+{
+    static std::vector<std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>>> s_aMade;
+    std::mt19937 random(185);
+    for (const bool bRuns : {false, true})
+    {
+        SCOPED_TRACE(bRuns ? "in runs" : "one by one");
+        constexpr std::size_t kFirst = 30, kSecond = 22, kApart = 128;
+        s_aMade.push_back(MakeKinds(kApart + kSecond));
+        const auto& aMade = s_aMade.back();
+        ASSERT_EQ(aMade[kApart]->KindNumber() - aMade[0]->KindNumber(), kApart) << "kinds made one after another";
+        std::vector<ISynRegion*> aSet;
+        std::vector<const ISynRegion*> aFirst, aSecond;
+        for (std::size_t n = 0; n < kFirst; ++n)
+        {
+            aSet.push_back(aMade[n].get());
+            aFirst.push_back(aMade[n].get());
+        }
+        for (std::size_t n = kApart; n < kApart + kSecond; ++n)
+        {
+            aSet.push_back(aMade[n].get());
+            aSecond.push_back(aMade[n].get());
+        }
+        CAlternateKindConsumer model(aSet, kFirst);
+        // A pass over the kinds in a random order, each several times, through the dispatcher
+        // (begun already): its consumer hears what the model reads.
+        const auto End = [&](CTestDispatcher& dispatcher, CAlternateKindConsumer& consumer,
+                             const std::vector<const ISynRegion*>& aKinds)
+        {
+            std::vector<const ISynRegion*> aPass;
+            for (int nTimes = 0; nTimes < 3; ++nTimes)
+                aPass.insert(aPass.end(), aKinds.begin(), aKinds.end());
+            std::shuffle(aPass.begin(), aPass.end(), random);
+            const std::vector<SStateRegion> aRegions = PassOfKinds(aPass);
+            std::vector<int> expected;
+            for (const SStateRegion& region : aRegions)
+                if (model.ReadsRegion(region.m_pRegion))
+                    expected.push_back(region.m_ptStart.x);
+            HandOver(dispatcher, aRegions, bRuns, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            EXPECT_EQ(consumer.m_aHeard, expected);
+            EXPECT_GT(expected.size(), aKinds.size());
+        };
+        SChangedRange full;
+        full.m_nMode = SChangedRange::Full;
+        CTestDispatcher first, second;
+        CAlternateKindConsumer atFirst(aSet, kFirst), atSecond(aSet, kFirst);
+        ASSERT_TRUE(first.Add(&atFirst));
+        ASSERT_TRUE(second.Add(&atSecond));
+        ASSERT_TRUE(first.OnParseBegin(full, nullptr));
+        ASSERT_TRUE(second.OnParseBegin(full, nullptr));
+        End(first, atFirst, aFirst);
+        End(second, atSecond, aSecond);
+        EXPECT_EQ(atSecond.m_asked.size(), kSecond);
+        std::vector<const ISynRegion*> aAll(aFirst);
+        aAll.insert(aAll.end(), aSecond.begin(), aSecond.end());
+        CTestDispatcher later;
+        CAlternateKindConsumer atLater(aSet, kFirst);
+        ASSERT_TRUE(later.Add(&atLater));
+        ASSERT_TRUE(later.OnParseBegin(full, nullptr));
+        End(later, atLater, aAll);
+        EXPECT_EQ(atLater.m_asked, std::set<const ISynRegion*>{});
+    }
+}
+
+// More kinds than the table has room for (a region set of a few hundred kinds): those whose
+// numbers differ by the table's size share a first slot, and past the room a kind is asked at
+// each of its regions. Whether a consumer lists
+// its kinds (past a quarter of the room they are asked one by one after all) or not, each hears
+// exactly the regions of the kinds it reads, in their order.
+const std::vector<std::unique_ptr<QM::SyntaxParser::CSynRegion>> g_aManyKinds = MakeKinds(300);
+class CEveryThirdKindConsumer final : public CColumnsConsumer
+{
+public:
+    explicit CEveryThirdKindConsumer(bool bLists) : m_bLists(bLists)
+    {
+        for (std::size_t n = 0; n < g_aManyKinds.size(); n += 3)
+            m_aRead.push_back(g_aManyKinds[n].get());
+    }
     bool ReadsRegion(const ISynRegion* pKind) override
     {
         return std::find(m_aRead.begin(), m_aRead.end(), pKind) != m_aRead.end();
     }
     std::wstring GetHandlerName() override { return L"CEveryThirdKindConsumer"; }
-    // It never rests: it hears every kind it reads.
-    bool IsAtRest() const override { return false; }
-    bool ReadsAtRest(const ISynRegion*) override { return false; }
     std::span<const ISynRegion* const> ListedKinds() const override
     {
         return m_bLists ? std::span<const ISynRegion* const>(m_aRead) : std::span<const ISynRegion* const>();
     }
-
-    std::vector<int> m_aHeard;
 
 private:
     bool m_bLists;
