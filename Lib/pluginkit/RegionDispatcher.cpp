@@ -613,8 +613,6 @@ void CRegionDispatcher::TakeConsumers()
                 c.aBits[static_cast<std::size_t>(n) + 1] = TakeBit(i);
             c.pRestWord = c.pResting->RestWord();
             c.aWordStates = c.pResting->RestStatesOfWord();
-            c.bRestsAtZero =
-                c.pRestWord && c.nStates == 1 && c.aWordStates.size() == 1 && c.aWordStates[0] == 0;
             // The state each value of a short word means, as NoteRest would reckon it.
             if (c.pRestWord && c.nStates > 0 && !c.aWordStates.empty() && c.aWordStates.size() <= SConsumer::kWordBits)
             {
@@ -708,10 +706,8 @@ bool CRegionDispatcher::OnParseBegin(const SChangedRange& range, std::shared_ptr
     m_live = ~TBits(0);
     for (SConsumer& c : m_aInfo)
     {
-        c.pZeroWord = c.bRestsAtZero ? c.pRestWord : nullptr;
+        c.pLiveWord = c.nWordBits != 0 ? c.pRestWord : nullptr;
         c.others = ~c.all;
-        c.busyBit = c.aBits[0];
-        c.restBit = c.aBits[1];
     }
     ForEachTaking(
         [&](IStateRegionHandler& consumer, TMask bit)

@@ -295,19 +295,12 @@ private:
     // each of its calls would otherwise read them back after the call and write them again).
     [[gnu::always_inline]] TBits StateAfter(const SConsumer& c, TBits cur) const
     {
-        if (c.pZeroWord)
+        if (c.pLiveWord)
         {
-            // (Nearly every consumer: its word rests at 0 alone. A consumer off the pass has no
-            // bits here.)
-            return (cur & c.others) | (*c.pZeroWord == 0 ? c.restBit : c.busyBit);
-        }
-        if (c.nWordBits != 0)
-        {
-            // (A word with a few values, a block parser's: each value's bit read from its table;
-            // a value past it rests in none.)
-            const auto nWord = static_cast<unsigned>(*c.pRestWord);
-            const TBits bit = nWord < c.nWordBits ? c.aWordBits[nWord] : c.aBits[0];
-            return (cur & ~c.all) | (bit & m_live);
+            // (Nearly every consumer: a word with a few values, each value's bit read from its
+            // table; a value past it rests in none. One that left the pass has no word here.)
+            const auto nWord = static_cast<unsigned>(*c.pLiveWord);
+            return (cur & c.others) | (nWord < c.nWordBits ? c.aWordBits[nWord] : c.aBits[0]);
         }
         if (c.nStates == 0)
             return cur;
@@ -336,7 +329,7 @@ private:
         m_taking &= ~(TMask(1) << nConsumer);
         m_cur &= ~m_aInfo[nConsumer].all;
         m_live &= ~m_aInfo[nConsumer].all;
-        m_aInfo[nConsumer].restBit = m_aInfo[nConsumer].busyBit = 0;
+        m_aInfo[nConsumer].pLiveWord = nullptr;
     }
     // Calls fn(consumer, bit) on every consumer taking the pass; one that throws is logged and
     // hears no more of it, as the parser treats a consumer of its own.
@@ -366,13 +359,10 @@ private:
         // The consumer (its calls go through its record, which stays where it is for the pass:
         // the record's address is held across the call instead of found again after it).
         QM::SyntaxParser::IStateRegionHandler* pConsumer = nullptr;
-        // What NoteRest reads of one whose rest word rests at 0 alone (pZeroWord; null for the
-        // others): the bits of the other consumers, and its two states' bits while it takes the
-        // pass.
-        const int* pZeroWord = nullptr;
+        // What NoteRest reads of one whose rest word has a bit for each value (aWordBits): the
+        // word while it takes the pass (null for the others), and the bits of the other consumers.
+        const int* pLiveWord = nullptr;
         TBits others = 0;
-        TBits restBit = 0;
-        TBits busyBit = 0;
         // Null for one that never rests.
         IRestingRegionConsumer* pResting = nullptr;
         // Where it keeps the last region passed over at rest (null: nowhere), and where in the
@@ -391,8 +381,6 @@ private:
         // The resting states it has bits for, and whether it names only one (IsAtRest).
         int nStates = 0;
         bool bOneState = true;
-        // Its rest word rests at 0 alone (kRestAtZero).
-        bool bRestsAtZero = false;
         // Its busy state's bit, then each resting state's; all of them.
         std::array<TBits, kRestStates + 1> aBits{};
         TBits all = 0;

@@ -349,7 +349,8 @@ namespace
 {
 
 // A statement consumer that rests, names its kinds and its rest word, and raises at its first call
-// at or past a column (-1: never).
+// at or past a column (-1: never); it may keep the last region it passes over (and never look at
+// it), as a block parser does.
 class CRestingRaiser final : public CStatementConsumer, public QM::PluginKit::IRestingRegionConsumer
 {
 public:
@@ -381,58 +382,69 @@ public:
     }
     const int* RestWord() const override { return &m_nState; }
     std::span<const std::int8_t> RestStatesOfWord() const override { return QM::PluginKit::kRestAtZero; }
+    SStateRegion* PassedOver() override { return m_bKeepsPassed ? &m_passed : nullptr; }
 
     int m_nRaiseFrom = -1;
     bool m_bRaised = false;
     int m_nCallsAfter = 0;
+    bool m_bKeepsPassed = false;
+
+private:
+    SStateRegion m_passed;
 };
 
 } // namespace
 
 // In runs of regions passed over while all rest, a consumer that raises hears no more of the pass
 // whatever state it raised in, and the one beside it finds what its twin finds; the next pass
-// hears both again.
+// hears both again. Also where the raiser keeps what it passes over (the runs are heard as a
+// template's are).
 TEST(RegionDispatcher, AConsumerRaisingInARunOfRestingConsumersHearsNoMoreOfIt)
 {
-    std::mt19937 random(215);
-    std::discrete_distribution<int> kinds({4, 3, 2, 1, 6, 1});
-    CTestDispatcher dispatcher;
-    CRestingRaiser raiser;
-    CListingStatementConsumer beside(true);
-    CStatementConsumer twin, raiserTwin;
-    ASSERT_TRUE(dispatcher.Add(&raiser));
-    ASSERT_TRUE(dispatcher.Add(&beside));
-    std::size_t nRaised = 0, nFound = 0;
-    for (int nPass = 0; nPass < 60; ++nPass)
+    for (const bool bKeepsPassed : {false, true})
     {
-        raiser.m_nRaiseFrom = nPass % 3 == 2 ? -1 : static_cast<int>(random() % 150);
-        SChangedRange full;
-        full.m_nMode = SChangedRange::Full;
-        ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
-        const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
-        // The raiser finds what its twin finds before the column (what it passes over at rest
-        // from there up to the region it raises at moves neither of them).
-        twin.OnParseBegin(full, nullptr);
-        raiserTwin.OnParseBegin(full, nullptr);
-        for (const SStateRegion& region : aRegions)
+        SCOPED_TRACE(bKeepsPassed ? "keeping what it passes over" : "keeping nothing");
+        std::mt19937 random(215);
+        std::discrete_distribution<int> kinds({4, 3, 2, 1, 6, 1});
+        CTestDispatcher dispatcher;
+        CRestingRaiser raiser;
+        raiser.m_bKeepsPassed = bKeepsPassed;
+        CListingStatementConsumer beside(true);
+        CStatementConsumer twin, raiserTwin;
+        ASSERT_TRUE(dispatcher.Add(&raiser));
+        ASSERT_TRUE(dispatcher.Add(&beside));
+        std::size_t nRaised = 0, nFound = 0;
+        for (int nPass = 0; nPass < 60; ++nPass)
         {
-            if (twin.ReadsRegion(region.m_pRegion))
-                twin.OnRegion(region);
-            if (raiserTwin.ReadsRegion(region.m_pRegion) &&
-                (raiser.m_nRaiseFrom < 0 || region.m_ptStart.x < raiser.m_nRaiseFrom))
-                raiserTwin.OnRegion(region);
+            raiser.m_nRaiseFrom = nPass % 3 == 2 ? -1 : static_cast<int>(random() % 150);
+            SChangedRange full;
+            full.m_nMode = SChangedRange::Full;
+            ASSERT_TRUE(dispatcher.OnParseBegin(full, nullptr));
+            const std::vector<SStateRegion> aRegions = RandomPass(random, kinds);
+            // The raiser finds what its twin finds before the column (what it passes over at rest
+            // from there up to the region it raises at moves neither of them).
+            twin.OnParseBegin(full, nullptr);
+            raiserTwin.OnParseBegin(full, nullptr);
+            for (const SStateRegion& region : aRegions)
+            {
+                if (twin.ReadsRegion(region.m_pRegion))
+                    twin.OnRegion(region);
+                if (raiserTwin.ReadsRegion(region.m_pRegion) &&
+                    (raiser.m_nRaiseFrom < 0 || region.m_ptStart.x < raiser.m_nRaiseFrom))
+                    raiserTwin.OnRegion(region);
+            }
+            HandOver(dispatcher, aRegions, true, random);
+            dispatcher.OnParseEnd();
+            dispatcher.OnParseDone();
+            ASSERT_EQ(beside.m_aFound, twin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(raiser.m_aFound, raiserTwin.m_aFound) << "pass " << nPass;
+            ASSERT_EQ(raiser.m_nCallsAfter, 0) << "pass " << nPass;
+            nRaised += raiser.m_bRaised ? 1 : 0;
+            nFound += twin.m_aFound.size();
         }
-        HandOver(dispatcher, aRegions, true, random);
-        dispatcher.OnParseEnd();
-        dispatcher.OnParseDone();
-        ASSERT_EQ(beside.m_aFound, twin.m_aFound) << "pass " << nPass;
-        ASSERT_EQ(raiser.m_aFound, raiserTwin.m_aFound) << "pass " << nPass;
-        ASSERT_EQ(raiser.m_nCallsAfter, 0) << "pass " << nPass;
-        nRaised += raiser.m_bRaised ? 1 : 0;
-        nFound += twin.m_aFound.size();
+        EXPECT_GT(nRaised, 20u);
+        EXPECT_GT(nFound, 40u);
     }
-    EXPECT_GT(nRaised, 20u);
-    EXPECT_GT(nFound, 40u);
 }
 
 // Consumers that name the kinds they read are never asked about a kind, and runs of regions
