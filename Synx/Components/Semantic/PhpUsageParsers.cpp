@@ -262,7 +262,7 @@ CPhpArrowSemanticParser::CPhpArrowSemanticParser(CDefRegions* pRegions, CCodeStr
 
 CPhpArrowSemanticParser::~CPhpArrowSemanticParser()
 {
-    // A large file's uses are hundreds of thousands of entries, in each of the pass's, the
+    // A large file's uses are many thousands of entries, in each of the pass's, the
     // published and the taken-over maps: they are freed on the reaper's thread. No pass runs now
     // (the document stopped its parser before its components go).
     Win::ReapValue(std::make_tuple(std::move(m_mapParsedMembers), std::move(m_mapParsedTypes),
@@ -301,7 +301,14 @@ std::wstring CPhpArrowSemanticParser::LeftText()
 
 void CPhpArrowSemanticParser::RecordMember()
 {
-    m_mapParsedMembers.emplace(LeftText(), SArrowMember{m_sMember, m_bMemberIsProperty});
+    // A member is kept once for its expression, where it was first used: completion lists it
+    // once whatever the count, and a file uses the members of $this and its objects again and
+    // again (WordPress's code each about four times: an entry a use was some 180 bytes each).
+    std::wstring sLeft = LeftText();
+    const auto [first, last] = m_mapParsedMembers.equal_range(sLeft);
+    const SArrowMember member{m_sMember, m_bMemberIsProperty};
+    if (std::none_of(first, last, [&](const TUsedMembers::value_type& entry) { return entry.second == member; }))
+        m_mapParsedMembers.emplace_hint(last, std::move(sLeft), member);
 }
 
 void CPhpArrowSemanticParser::PushSegment(const SStateRegion& r, int nKind, std::wstring sText)

@@ -141,7 +141,8 @@ struct SArrowSegment
     QM::Base::CTextPoint m_ptEnd;
 };
 
-// Object expressions (squeezed) to each member used on them, every use an entry.
+// Object expressions (squeezed) to each member used on them, once each (a property and a method
+// of one name are two), in the order of their first uses.
 using TUsedMembers = std::multimap<std::wstring, SArrowMember>;
 // Object expressions (squeezed) to the class first assigned to them.
 using TKnownTypes = std::map<std::wstring, std::wstring>;

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
 using namespace SemanticHarness;
 
 namespace
@@ -144,6 +150,51 @@ TEST_F(PhpUsageTest, MembersGoWithTheLastUse)
     EXPECT_EQ(MembersText(pArrow->GetUsedMembers()), L"$o m method\n");
     document.Reparse(L"<?php $o;");
     EXPECT_EQ(MembersText(pArrow->GetUsedMembers()), L"");
+}
+
+// A member used on an expression again and again (a property written in many places, a method
+// called in many) is one entry for that expression, where it was first used; a property and a
+// method of one name are two. Written text, then seeded texts parsed in turn in one document
+// against a model that keeps each (expression, member, kind) once in the order of first use.
+TEST_F(PhpUsageTest, AMemberIsKeptOnceForItsExpressionInTheOrderOfFirstUse)
+{
+    auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&m_regions, nullptr);
+    SPhpDocument document(m_regions,
+                          L"<?php $o->m(); $o->p = 1; $o->m(); $this->q(); $o->p = 2;\n"
+                          L"$o->m = 3; $o->m(); $this->q(); $o -> n (); $o->a->m(); $o->a->m();",
+                          false, {pArrow});
+    EXPECT_EQ(MembersText(pArrow->GetUsedMembers()), L"$o m method\n"
+                                                     L"$o p property\n"
+                                                     L"$o m property\n"
+                                                     L"$o n method\n"
+                                                     L"$o->a m method\n"
+                                                     L"$this q method\n");
+
+    const std::wstring aExpressions[] = {L"$a", L"$b", L"$this", L"$a->c"};
+    const std::wstring aMembers[] = {L"x", L"y", L"z", L"value"};
+    std::mt19937 random(224);
+    for (int nRound = 0; nRound < 150; ++nRound)
+    {
+        std::wstring sText = L"<?php\n";
+        // Each expression's members in the order of their first uses, a property and a method apart.
+        std::map<std::wstring, std::vector<std::pair<std::wstring, bool>>> model;
+        for (int i = 0, nCount = int(random() % 40); i < nCount; ++i)
+        {
+            const std::wstring& sExpr = aExpressions[random() % std::size(aExpressions)];
+            const std::wstring& sMember = aMembers[random() % std::size(aMembers)];
+            const bool bProperty = random() % 2 == 0;
+            sText += sExpr + L"->" + sMember + (bProperty ? L" = " + std::to_wstring(i) + L";\n" : L"();\n");
+            auto& aUsed = model[sExpr];
+            if (std::find(aUsed.begin(), aUsed.end(), std::pair(sMember, bProperty)) == aUsed.end())
+                aUsed.emplace_back(sMember, bProperty);
+        }
+        std::wstring sExpected;
+        for (const auto& [sExpr, aUsed] : model)
+            for (const auto& [sMember, bProperty] : aUsed)
+                sExpected += sExpr + L" " + sMember + (bProperty ? L" property\n" : L" method\n");
+        document.Reparse(sText);
+        ASSERT_EQ(MembersText(pArrow->GetUsedMembers()), sExpected) << "round " << nRound << ":\n" << sText;
+    }
 }
 
 } // namespace
