@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -806,6 +807,176 @@ TEST_F(VellumBlocks, RandomTemplatesGiveEveryItemInItsPlaceAmongTheOthers)
         }
         EXPECT_EQ(aFound, aExpected) << sText;
     }
+}
+
+// Template documents opened, edited and closed in a seeded order, a few open at once and a closed
+// one's path opened again, against a model of each open document's lines: after every step each
+// open document's blocks hold the items of its current lines alone, and a closed one's entry is
+// gone. The consumers of a document closed are freed and the next document's are made where they
+// lay, so what one document's consumers kept must never reach another's.
+TEST_F(VellumBlocks, DocumentsOpenedEditedAndClosedInTurnEachKeepOnlyTheirOwnItems)
+{
+    std::mt19937 random(1850);
+    const auto Pick = [&](int nLast) { return std::uniform_int_distribution<int>(0, nLast)(random); };
+    int nNext = 0;
+    // A statement on a line of its own and the item it gives (empty: none).
+    struct SLine
+    {
+        std::string sText;
+        std::string sItem;
+    };
+    const auto NewLine = [&]
+    {
+        const std::string n = std::to_string(nNext++);
+        switch (Pick(3))
+        {
+        case 0:
+        {
+            const std::string sCall = "f" + n + "('a" + n + "', " + n + ")";
+            return SLine{sCall + ";", "f" + n + "('a" + n + "'|" + n + ")@(0,Y)-(" + std::to_string(sCall.size()) + ",Y)"};
+        }
+        case 1:
+            return SLine{"echo 'text" + n + "';", "'text" + n + "'"};
+        case 2:
+            return SLine{"echo $this->m" + n + ";", "$this->m" + n + "@(12,Y)"};
+        default:
+            return SLine{"$v" + n + " = " + n + ";", ""};
+        }
+    };
+    struct SOpen
+    {
+        std::string sName;
+        std::vector<SLine> aLines;
+        std::unique_ptr<CTemplateView> pView;
+    };
+    std::vector<SOpen> aOpen;
+    const std::vector<std::string> aNames = {"s0.php", "s1.php", "s2.php", "s3.php"};
+    // The items the model's lines give, in the form Items describes them.
+    const auto Expected = [](const SOpen& open)
+    {
+        std::vector<std::string> aItems;
+        for (std::size_t i = 0; i < open.aLines.size(); ++i)
+        {
+            std::string sItem = open.aLines[i].sItem;
+            for (std::size_t n; (n = sItem.find('Y')) != std::string::npos;)
+                sItem.replace(n, 1, std::to_string(i + 1));
+            if (!sItem.empty())
+                aItems.push_back(sItem);
+        }
+        return aItems;
+    };
+    const auto Items = [](const CTemplateView& view)
+    {
+        std::vector<std::string> aItems;
+        const std::vector<Vellum::SPhpBlock> aBlocks = view.Blocks();
+        if (aBlocks.size() != 1)
+            aItems.push_back(std::to_string(aBlocks.size()) + " blocks");
+        for (const Vellum::SPhpBlock& block : aBlocks)
+            for (const Vellum::SPhpBlockItem& item : block.m_items)
+            {
+                if (item.m_kind == Vellum::SPhpBlockItem::FunctionCall)
+                {
+                    aItems.push_back(Narrow(std::wstring(item.CallName())) + "(" + Join(item.CallArgs(), "|") + ")@" +
+                                     Point(item.m_callStart) + "-" + Point(item.m_callEnd));
+                    continue;
+                }
+                const std::string sBlock = Describe(Vellum::SPhpBlock{{}, {}, 0, 0, {item}});
+                aItems.push_back(sBlock.substr(sBlock.find(' ') + 1));
+            }
+        return aItems;
+    };
+    int nOpened = 0, nClosed = 0, nEdits = 0, nReopened = 0;
+    std::vector<std::string> aClosedNames;
+    for (int nStep = 0; nStep < 36; ++nStep)
+    {
+        // Open, close, or a line rewritten, deleted or inserted.
+        int nAction = 1 + Pick(3);
+        if (aOpen.empty() || (aOpen.size() < 3 && Pick(2) == 0))
+            nAction = 0;
+        std::string sStep;
+        if (nAction == 0)
+        {
+            std::vector<std::string> aFree;
+            for (const std::string& sName : aNames)
+                if (std::none_of(aOpen.begin(), aOpen.end(), [&](const SOpen& open) { return open.sName == sName; }))
+                    aFree.push_back(sName);
+            SOpen& open = aOpen.emplace_back();
+            open.sName = aFree[static_cast<std::size_t>(Pick(static_cast<int>(aFree.size()) - 1))];
+            if (std::find(aClosedNames.begin(), aClosedNames.end(), open.sName) != aClosedNames.end())
+                ++nReopened;
+            std::string sText = "<?php\n";
+            for (int i = 1 + Pick(6); i > 0; --i)
+            {
+                open.aLines.push_back(NewLine());
+                sText += open.aLines.back().sText + "\n";
+            }
+            sText += "?>\n";
+            open.pView = std::make_unique<CTemplateView>(m_site, "templates/a/" + open.sName, sText);
+            ASSERT_NE(open.pView->Document(), nullptr);
+            sStep = "open " + open.sName;
+            ++nOpened;
+        }
+        else if (nAction == 1)
+        {
+            const std::size_t nAt = static_cast<std::size_t>(Pick(static_cast<int>(aOpen.size()) - 1));
+            const std::wstring sPath = aOpen[nAt].pView->Path();
+            sStep = "close " + aOpen[nAt].sName;
+            aClosedNames.push_back(aOpen[nAt].sName);
+            // (Saved first: an edited document's close would ask.)
+            aOpen[nAt].pView->Doc()->Save();
+            ASSERT_TRUE(Host().Get().GetDocManager()->CloseDocument(sPath)->Close()) << sStep;
+            aOpen.erase(aOpen.begin() + static_cast<std::ptrdiff_t>(nAt));
+            EXPECT_TRUE(PumpUntil([&] { return !Docs().GetBlocksKeeper()->Has(sPath); }, 10000))
+                << "step " << nStep << ": " << sStep << " leaves its entry";
+            ++nClosed;
+        }
+        else
+        {
+            SOpen& open = aOpen[static_cast<std::size_t>(Pick(static_cast<int>(aOpen.size()) - 1))];
+            const int nLines = static_cast<int>(open.aLines.size());
+            const int nAt = Pick(std::max(nLines - 1, 0));
+            const int y = nAt + 1;
+            if (nAction == 2 && nLines > 0)
+            {
+                // A line written again.
+                SLine line = NewLine();
+                open.pView->Replace(CTextPoint(0, y),
+                                    CTextPoint(static_cast<int>(open.aLines[static_cast<std::size_t>(nAt)].sText.size()), y),
+                                    Win::FromUtf8(line.sText));
+                open.aLines[static_cast<std::size_t>(nAt)] = std::move(line);
+                sStep = "rewrite line " + std::to_string(y) + " of " + open.sName;
+            }
+            else if (nAction == 3 && nLines > 1)
+            {
+                open.pView->Replace(CTextPoint(0, y), CTextPoint(0, y + 1), L"");
+                open.aLines.erase(open.aLines.begin() + nAt);
+                sStep = "delete line " + std::to_string(y) + " of " + open.sName;
+            }
+            else
+            {
+                SLine line = NewLine();
+                open.pView->Replace(CTextPoint(0, y), CTextPoint(0, y), Win::FromUtf8(line.sText + "\n"));
+                open.aLines.insert(open.aLines.begin() + nAt, std::move(line));
+                sStep = "insert line " + std::to_string(y) + " of " + open.sName;
+            }
+            ++nEdits;
+        }
+        for (const SOpen& open : aOpen)
+        {
+            const std::vector<std::string> aExpected = Expected(open);
+            EXPECT_TRUE(PumpUntil([&] { return Items(*open.pView) == aExpected; }, 20000))
+                << "step " << nStep << " (" << sStep << "): " << open.sName;
+            EXPECT_EQ(Items(*open.pView), aExpected) << "step " << nStep << " (" << sStep << "): " << open.sName;
+        }
+    }
+    // (The drawing does all three, each more than once, and opens a closed document's path again.)
+    EXPECT_GT(nOpened, 4);
+    EXPECT_GT(nClosed, 2);
+    EXPECT_GT(nEdits, 8);
+    EXPECT_GT(nReopened, 0);
+    // (Saved, so that the fixture's closing asks nothing.)
+    for (const SOpen& open : aOpen)
+        open.pView->Doc()->Save();
 }
 
 // An image path that names a file in a folder up from the template's becomes a block of its own
