@@ -21,6 +21,7 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
+#include <exception>
 #include <utility>
 
 
@@ -117,6 +118,7 @@ void CStepperSettings::StartDetection() const
                     {
                         if (const std::shared_ptr<CStepperSettings*> p = pAlive.lock(); p && *p)
                         {
+                            (*p)->m_bDetectionEndDue = false;
                             (*p)->SetDetectedDefaults();
                             (*p)->StartWaitingFinds();
                         }
@@ -124,6 +126,7 @@ void CStepperSettings::StartDetection() const
                 return 0;
             },
             Win::EThreadPriority::Normal, "server detection");
+        m_bDetectionEndDue = true;
         m_pDetection->Resume();
     }
     catch (const std::exception&)
@@ -436,11 +439,11 @@ void CStepperSettings::FindPhpExePathLater(std::function<void(const std::wstring
     if (!fnFound)
         return;
     // What the settings hold comes from the detection: a search asked while it runs starts when
-    // it has ended, so that this thread does not wait for it either.
+    // its end has been posted here, so that this thread does not wait for it either.
     if (Win::CApp::Get())
     {
         StartDetection();
-        if (m_pDetection && m_pDetection->IsRunning())
+        if (m_bDetectionEndDue)
         {
             m_aFindsWaiting.push_back(std::move(fnFound));
             return;
@@ -512,8 +515,29 @@ void CStepperSettings::FindPhpExePathLater(std::function<void(const std::wstring
 
 void CStepperSettings::StartWaitingFinds()
 {
-    for (std::function<void(const std::wstring&)>& fnFound : std::exchange(m_aFindsWaiting, {}))
-        FindPhpExePathLater(std::move(fnFound));
+    std::vector<std::function<void(const std::wstring&)>> aWaiting = std::exchange(m_aFindsWaiting, {});
+    if (aWaiting.empty())
+        return;
+    // The questions asked meanwhile (each framework plug-in's default, at the same start) would
+    // each run the same programs over the same findings: one search answers them all, in the
+    // order they were asked. One that throws does not keep the answer from the others.
+    FindPhpExePathLater(
+        [aWaiting = std::move(aWaiting)](const std::wstring& sFound)
+        {
+            std::exception_ptr pFirstError;
+            for (const std::function<void(const std::wstring&)>& fnFound : aWaiting)
+                try
+                {
+                    fnFound(sFound);
+                }
+                catch (...)
+                {
+                    if (!pFirstError)
+                        pFirstError = std::current_exception();
+                }
+            if (pFirstError)
+                std::rethrow_exception(pFirstError);
+        });
 }
 
 std::wstring CStepperSettings::GetPhpPlatform()

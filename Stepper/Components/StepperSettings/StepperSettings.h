@@ -116,6 +116,8 @@ private:
     // Those asked while the detection ran, started when its end is posted here.
     std::vector<std::function<void(const std::wstring&)>> m_aFindsWaiting;
     mutable bool m_bDetectionStarted = false;
+    // The detection's thread has started and its end has not yet been handled on this thread.
+    mutable bool m_bDetectionEndDue = false;
     // The idle handler that starts it once the main window is painted (0 when none waits).
     mutable int m_nDetectionIdle = 0;
     int m_nPhpIniChanged = 0;

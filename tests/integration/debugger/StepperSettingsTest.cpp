@@ -14,6 +14,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Quillmere/PrefControls/PageControls.h"
 #include "Quillmere/tests/HeadlessApp.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/Responder.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -71,13 +74,25 @@ protected:
     // program's loop delivers them.
     static bool WaitForDetectedDefaults(const CStepperSettings& settings)
     {
+        return Pump([&settings] { return settings.AreDetectedDefaultsSet(); });
+    }
+    // Turns the loop as the running program's does until fnDone holds (at most 20 s).
+    static bool Pump(const std::function<bool()>& fnDone)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!settings.AreDetectedDefaultsSet() && std::chrono::steady_clock::now() < deadline)
+        while (!fnDone() && std::chrono::steady_clock::now() < deadline)
         {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return settings.AreDetectedDefaultsSet();
+        return fnDone();
+    }
+    // No Apache: the PHP is found beside the extension folder the preparation tells.
+    static void PhpBesideItsExtensions(StepperTest::CMachine& machine)
+    {
+        machine.Folder(L"/etc");
+        machine.Write(L"/opt/php/bin/php", "x");
+        machine.Folder(L"/opt/php/lib/ext");
     }
     void Stop()
     {
@@ -281,11 +296,8 @@ TEST_F(StepperSettingsHost, TheDetectedDefaultsComeWhenTheDetectionEndsOrAtTheFi
 // GetPhpExePath's, comes on the window's thread. Settings that go first get no answer.
 TEST_F(StepperSettingsHost, ThePhpAskedForLaterIsFoundOffTheWindowsThreadAndIsGetPhpExePathsAnswer)
 {
-    // No Apache: the PHP is found beside the extension folder the preparation tells.
     StepperTest::CMachine machine;
-    machine.Folder(L"/etc");
-    machine.Write(L"/opt/php/bin/php", "x");
-    machine.Folder(L"/opt/php/lib/ext");
+    PhpBesideItsExtensions(machine);
     const std::thread::id window = std::this_thread::get_id();
     std::mutex lock;
     std::vector<std::thread::id> aSearchThreads;
@@ -297,16 +309,6 @@ TEST_F(StepperSettingsHost, ThePhpAskedForLaterIsFoundOffTheWindowsThreadAndIsGe
         aSearchThreads.push_back(std::this_thread::get_id());
         aPhpsAsked.push_back(sPhp);
         return L"/opt/php/lib/ext";
-    };
-    const auto Pump = [](const std::function<bool()>& fnDone)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fnDone() && std::chrono::steady_clock::now() < deadline)
-        {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return fnDone();
     };
     struct SAnswer
     {
@@ -359,6 +361,90 @@ TEST_F(StepperSettingsHost, ThePhpAskedForLaterIsFoundOffTheWindowsThreadAndIsGe
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(bAnswered) << nPause;
+    }
+    m_owner.m_fnSearch = nullptr;
+    m_owner.m_bPresent = false;
+}
+
+// Every framework plug-in asks for the debugger's PHP at the same start, while the detection
+// still runs: one search over the detection's findings answers them all, in the order asked, on
+// the window's thread. Questions asked once the answer has come start a search of their own, and
+// an answer that throws keeps it from none of the others.
+TEST_F(StepperSettingsHost, QuestionsAskedWhileTheDetectionRunsShareOneSearch)
+{
+    StepperTest::CMachine machine;
+    PhpBesideItsExtensions(machine);
+    const std::thread::id window = std::this_thread::get_id();
+    std::mutex lock;
+    int nSearches = 0;
+    m_owner.m_bPresent = true;
+    m_owner.m_fnSearch = [&](const std::wstring& sPhp) -> std::optional<std::wstring>
+    {
+        std::lock_guard guard(lock);
+        // The settings' own PHP is asked first (none), then the PHP found for the folder.
+        if (sPhp.empty())
+            ++nSearches;
+        return L"/opt/php/lib/ext";
+    };
+    // Rows: how many questions come while the detection runs, and which of them throws (-1: none).
+    struct SRow
+    {
+        int nAsked;
+        int nThrows;
+    };
+    for (const SRow row : {SRow{1, -1}, SRow{2, -1}, SRow{5, -1}, SRow{3, 0}, SRow{3, 2}})
+    {
+        SCOPED_TRACE(std::to_string(row.nAsked) + " asked, " + std::to_string(row.nThrows) + " throws");
+        {
+            std::lock_guard guard(lock);
+            nSearches = 0;
+        }
+        std::vector<std::pair<int, std::wstring>> aAnswers;
+        std::vector<std::thread::id> aThreads;
+        int nErrors = 0;
+        Win::SetHandlerErrorReporter([&nErrors](const Win::SHandlerError&) { ++nErrors; });
+        {
+            CStepperSettings settings(&m_owner, machine.Root());
+            // The window's thread does not turn its loop between the questions: the detection's
+            // end cannot have been handled yet, however soon its thread ends.
+            for (int i = 0; i < row.nAsked; ++i)
+                settings.FindPhpExePathLater(
+                    [&, i, bThrow = i == row.nThrows](const std::wstring& sPhp)
+                    {
+                        aAnswers.emplace_back(i, sPhp);
+                        aThreads.push_back(std::this_thread::get_id());
+                        if (bThrow)
+                            throw std::runtime_error("an answer's taker failed");
+                    });
+            EXPECT_TRUE(settings.IsDetectionStarted());
+            ASSERT_TRUE(Pump([&] { return static_cast<int>(aAnswers.size()) == row.nAsked; }));
+            // Nothing more comes.
+            for (int i = 0; i < 50; ++i)
+            {
+                QApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(static_cast<int>(aAnswers.size()), row.nAsked);
+            {
+                std::lock_guard guard(lock);
+                EXPECT_EQ(nSearches, 1);
+            }
+            for (int i = 0; i < row.nAsked; ++i)
+            {
+                EXPECT_EQ(aAnswers[i].first, i) << "answered out of the order asked";
+                EXPECT_EQ(aAnswers[i].second, L"/opt/php/bin/php");
+                EXPECT_EQ(aThreads[i], window);
+            }
+            EXPECT_EQ(nErrors, row.nThrows >= 0 ? 1 : 0);
+            // Once the answer has come, a question is a search of its own.
+            aAnswers.clear();
+            settings.FindPhpExePathLater([&](const std::wstring& sPhp) { aAnswers.emplace_back(-1, sPhp); });
+            settings.FindPhpExePathLater([&](const std::wstring& sPhp) { aAnswers.emplace_back(-2, sPhp); });
+            ASSERT_TRUE(Pump([&] { return aAnswers.size() == 2; }));
+            std::lock_guard guard(lock);
+            EXPECT_EQ(nSearches, 3);
+        }
+        Win::SetHandlerErrorReporter(nullptr);
     }
     m_owner.m_fnSearch = nullptr;
     m_owner.m_bPresent = false;
