@@ -919,6 +919,15 @@ bool CCacher::IsPassPending() const
 
 void CCacher::StopWorker()
 {
+    // Edits made while a start waited for its turn wait behind it for a rerun, which a worker's
+    // end runs: with no worker, none would, and the pass would stay pending for good (a whole
+    // parse asked for right after an element and a letter were typed left every wait for the
+    // parse's notice waiting). They go with the start.
+    if (m_bStartScheduled && !m_pThread)
+    {
+        m_bRerun = false;
+        m_rerunRange = SChangedRange();
+    }
     m_bStartScheduled = false;
     m_pStarting.reset();
     // A rerun waiting for a pause is called off as a scheduled start is.

@@ -195,7 +195,7 @@ public:
     // (the store may hold part of the run). Never throws.
     void AbortRun() noexcept;
     // Asks a running worker to stop after its current consumer and waits for it; a run
-    // scheduled to start does not start.
+    // scheduled to start does not start, nor do the edits that waited behind it.
     void StopWorker();
     // Stops the workers of every cacher: the region definitions they read go with the parser
     // component, and a document kept open by its own running worker would otherwise outlive it.

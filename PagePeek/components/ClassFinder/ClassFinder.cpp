@@ -234,11 +234,15 @@ void CClassFinder::OpenLinkedFile(const std::shared_ptr<ISynxDocument>& pPage, c
             break;
         }
     // Read once for the finder while the page links it and it is not open.
-    for (const SLink& link : m_aLinks)
+    for (SLink& link : m_aLinks)
         if (!pHost && link.pPage.lock() == pPage && link.pOwnedSheet && Win::PathsEqual(link.m_sSheetPath, sPath))
         {
             aLinked.push_back(sPath);
-            ScanClasses(sPagePath, link.pOwnedSheet.get());
+            // A large sheet's tree (a theme's block styles) is thousands of rules, walked at
+            // every parse of the page otherwise.
+            if (link.m_sOwnedScannedFor.empty() || !Win::PathsEqual(link.m_sOwnedScannedFor, sPagePath))
+                ScanClasses(sPagePath, link.pOwnedSheet.get());
+            link.m_sOwnedScannedFor = sPagePath;
             return;
         }
     std::shared_ptr<ISynxDocument> pSheet;
@@ -276,7 +280,7 @@ void CClassFinder::OpenLinkedFile(const std::shared_ptr<ISynxDocument>& pPage, c
     auto it = std::find_if(m_aLinks.begin(), m_aLinks.end(), [&](const SLink& link)
                            { return link.pPage.lock() == pPage && Win::PathsEqual(link.m_sSheetPath, sPath); });
     if (it == m_aLinks.end())
-        it = m_aLinks.insert(m_aLinks.end(), SLink{pPage, pSheet, sPath, pOwned});
+        it = m_aLinks.insert(m_aLinks.end(), SLink{pPage, pSheet, sPath, pOwned, {}});
     // The program's own document of the sheet, once it is open, stands in for the finder's.
     if (pHost || !it->pSheet.lock())
     {
@@ -288,6 +292,7 @@ void CClassFinder::OpenLinkedFile(const std::shared_ptr<ISynxDocument>& pPage, c
     // A sheet open before (or linked by another page first) has its parse behind it: what it
     // holds counts for this page from now on.
     ScanClasses(sPagePath, pSheet.get());
+    it->m_sOwnedScannedFor = it->pOwnedSheet ? sPagePath : std::wstring();
 }
 
 void CClassFinder::ScanClasses(const std::wstring& sKeyIn, ISynxDocument* pDocument)

@@ -100,6 +100,9 @@ private:
         std::wstring m_sSheetPath;
         // The finder's own reading of a sheet that is not open.
         std::shared_ptr<QM::SyntaxParser::ISynxDocument> pOwnedSheet;
+        // The page path whose entry holds the classes of pOwnedSheet, which is never edited nor
+        // parsed again: the page's next parses need not read its tree once more (empty: none).
+        std::wstring m_sOwnedScannedFor;
     };
 
     bool IsOpen() const;

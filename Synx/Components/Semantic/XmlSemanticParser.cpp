@@ -5,9 +5,13 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 #include "Synx/Components/Semantic/VoidElements.h"
+#include "Win/Reaper.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -28,6 +32,49 @@ bool Relexed(const SChangedRange& change, const ISynRegion* pKind)
 {
     return pKind && std::find(change.m_aRelexedKinds.begin(), change.m_aRelexedKinds.end(), pKind) !=
                         change.m_aRelexedKinds.end();
+}
+
+// The nodes of a tree's top level, taken out of it with everything below them, freed where the
+// reaper frees (see Win::Reap).
+struct STakenNodes final : Win::CReaped
+{
+    std::vector<CSemanticTree::iterator> aTops;
+    ~STakenNodes() override
+    {
+        for (CSemanticTree::iterator n : aTops)
+            CSemanticTree::discard(n);
+    }
+};
+
+// Empties the tree as clear() does. A tree another thread built (the worker's pass, then this
+// thread's whole parse, or the other way round) holds thousands of blocks of that thread's heap,
+// each handed back under that heap's lock: the reaper does it beside the pass, which builds the
+// new tree at once. A tree built here is freed here, where its blocks are taken up again by the
+// new one (handed to the reaper, they went back under the lock this thread's allocations wait
+// for).
+void LetGoOfNodes(CSemanticTree& tree, bool bBuiltHere)
+{
+    if (bBuiltHere || tree.empty())
+    {
+        tree.clear();
+        return;
+    }
+    std::unique_ptr<STakenNodes> pTaken;
+    try
+    {
+        pTaken = std::make_unique<STakenNodes>();
+        for (CSemanticTree::iterator n = tree.begin(); n; n = n->next_sibling)
+            pTaken->aTops.push_back(n);
+    }
+    catch (...)
+    {
+        // No memory to note them: freed here.
+        tree.clear();
+        return;
+    }
+    for (CSemanticTree::iterator n : pTaken->aTops)
+        tree.unlink(n);
+    Win::Reap(std::move(pTaken));
 }
 
 } // namespace
@@ -95,7 +142,8 @@ void CXmlSemanticParser::Reset(bool)
     m_bFullPass = 1;
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
-    m_tree.clear();
+    LetGoOfNodes(m_tree, m_builtOn == std::this_thread::get_id());
+    m_builtOn = std::this_thread::get_id();
     m_aSaved.clear();
     m_bEndsMoved = false;
     m_Stack.clear();

@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,8 @@ private:
     bool m_bEndsMoved = false;
     bool m_bPlainSteps = false;
     std::set<std::wstring> m_setVoidElements;
+    // The thread whose pass built the tree (see Reset).
+    std::thread::id m_builtOn = std::this_thread::get_id();
     bool m_bXmlMode;
     QM::Base::CTextPoint m_ptTagStart;
     QM::Base::CTextPoint m_ptLastEnd;

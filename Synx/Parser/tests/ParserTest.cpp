@@ -1135,6 +1135,69 @@ TEST_F(WorkerTest, WithAStartSchedulerEditsStartTheWorkerOnTheNextTurnAndNoneIsL
     EXPECT_EQ(consumer.m_pReader->GetText(), L"yxif a");
 }
 
+// A stop (a whole parse asked for at once, the document closing) while a start waits for its turn
+// calls it off with the edits made behind it: the pass is no longer pending, nothing runs for those
+// edits, and the next edit runs as any does. The edits of one turn before the stop, the start's
+// turn run or not.
+TEST_F(WorkerTest, AStopCallsOffAScheduledStartWithTheEditsBehindItAndNoPassStaysPending)
+{
+    struct SCase
+    {
+        int nEdits;
+        bool bTurnFirst;
+    };
+    for (const SCase c : {SCase{1, false}, SCase{2, false}, SCase{3, false}, SCase{2, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.nEdits) + " edits" + (c.bTurnFirst ? ", the start's turn first" : ""));
+        auto pDoc = Make(L"if a");
+        CPostedCalls starts;
+        pDoc->parser.SetStartScheduler(
+            [&](std::function<void()> fn)
+            {
+                starts.Poster()(std::move(fn));
+                return true;
+            });
+        CCacher& cache = pDoc->pImpl->GetCache();
+        const auto SettleAll = [&]
+        {
+            while (cache.IsWorkerBusy() || m_posted.Pump() > 0 || starts.Pump() > 0)
+                Win::Sleep(1);
+        };
+        CLogConsumer consumer;
+        pDoc->parser.AddBackgroundConsumer(&consumer);
+
+        pDoc->Insert(0, L"x");
+        if (c.bTurnFirst)
+        {
+            // The start runs its worker, which ends before the next edit.
+            starts.Pump();
+            while (cache.IsWorkerBusy())
+                Win::Sleep(1);
+        }
+        for (int i = 1; i < c.nEdits; ++i)
+            pDoc->Insert(0, L"y");
+        EXPECT_TRUE(cache.IsPassPending());
+        cache.StopWorker();
+        SettleAll();
+        EXPECT_FALSE(cache.IsPassPending());
+        if (c.bTurnFirst)
+            // The worker that ran is told; the start the edit after it scheduled is called off.
+            EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        else
+            EXPECT_TRUE(consumer.TakeLog().empty());
+
+        pDoc->Insert(0, L"z");
+        EXPECT_TRUE(cache.IsPassPending());
+        SettleAll();
+        EXPECT_FALSE(cache.IsPassPending());
+        EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        ASSERT_TRUE(consumer.m_pReader);
+        EXPECT_EQ(consumer.m_pReader->GetText(), pDoc->pReader->GetText());
+        EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+        pDoc->parser.RemoveBackgroundConsumer(&consumer);
+    }
+}
+
 // A large file's regions are copied a step a turn, so that keys pressed meanwhile wait for one
 // step at most: the worker gets the whole copy; an edit between two steps has the copy begin
 // again over the text as it is then, whole in that turn (the run never sees regions of two

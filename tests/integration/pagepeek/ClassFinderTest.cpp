@@ -378,6 +378,64 @@ TEST_F(ClassFinderHost, PathsCompareWithTheirCaseAndAnOpenSheetCountsAtOnce)
     EXPECT_EQ(Results(), (std::vector<std::string>{"SITE.css:0"}));
 }
 
+// A sheet the page links and nobody opened is read once for the finder: the page's own passes that
+// follow (elements and letters typed, a whole parse) keep its classes for the page, one entry and
+// one link; under another name the page has them under that name; opened and edited by the user,
+// the sheet's edit reaches the page.
+TEST_F(ClassFinderHost, AnUnopenedSheetsClassesLastThroughThePagesParsesAndFollowItsNewName)
+{
+    Write(L"site.css", ".first { color: red }\n.second { margin: 0 }\n");
+    QM::SDK::IDocument* pPage = OpenPage(L"page.html", "<!DOCTYPE html>\n<html><head>\n"
+                                                       "<link rel=\"stylesheet\" href=\"site.css\">\n"
+                                                       "</head><body><p>x</p></body></html>\n");
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(WaitForClasses(pPage, {L"first", L"second"}));
+    auto pParsed = ParserDocument(pPage);
+    ASSERT_NE(pParsed, nullptr);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pParsed->GetComponent(L"IParser"));
+    ASSERT_NE(pParser, nullptr);
+    QM::Editor::IDocBuffer* pBuffer =
+        dynamic_cast<QM::SDK::IStandartDocument*>(pPage)->GetController()->GetDocBuffer();
+    const auto TypeIntoText = [&](const std::wstring& sTyped)
+    {
+        const std::wstring sText = DocTest::TextOf(DocTest::Doc(pPage));
+        const std::size_t nAt = sText.find(L"<p>") + 3;
+        QM::Editor::CTextIterator at = pBuffer->Begin();
+        at.SetPos(int(nAt - sText.rfind(L'\n', nAt) - 1),
+                  int(std::count(sText.begin(), sText.begin() + std::ptrdiff_t(nAt), L'\n')));
+        pBuffer->InsertText(at, sTyped);
+    };
+    for (const wchar_t* pszTyped : {L"<b>y</b>", L"z", L"<i>w</i>"})
+    {
+        TypeIntoText(pszTyped);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); }, 15000));
+        EXPECT_EQ(Sorted(Classes(pPage)), (TNames{L"first", L"second"})) << Win::ToUtf8(pszTyped);
+    }
+    pParsed->Parse(true);
+    EXPECT_EQ(Sorted(Classes(pPage)), (TNames{L"first", L"second"}));
+    EXPECT_EQ(EntriesOf(File(L"page.html"), File(L"site.css")), 1);
+    EXPECT_EQ(Finder().GetLinkCount(), 1u);
+    EXPECT_EQ(OpenDocumentOf(L"site.css"), nullptr);
+
+    // Renamed, the page's next parse gives its new name the sheet's classes.
+    ASSERT_TRUE(pPage->Rename(File(L"renamed.html")));
+    TypeIntoText(L"<b>v</b>");
+    ASSERT_TRUE(WaitForClasses(pPage, {L"first", L"second"}));
+    EXPECT_EQ(EntriesOf(File(L"renamed.html"), File(L"site.css")), 1);
+
+    // The user opens the sheet and adds a rule: the page has its class at once.
+    auto* pSheet = dynamic_cast<QM::SDK::IDocument*>(
+        Open(L"site.css", ".first { color: red }\n.second { margin: 0 }\n"));
+    ASSERT_NE(pSheet, nullptr);
+    Activate(pPage);
+    QM::Editor::IDocBuffer* pSheetBuffer =
+        dynamic_cast<QM::SDK::IStandartDocument*>(pSheet)->GetController()->GetDocBuffer();
+    QM::Editor::CTextIterator end = pSheetBuffer->End();
+    pSheetBuffer->InsertText(end, L".third { margin: 0 }\n");
+    Finder().OnDocumentChanged(pSheet);
+    EXPECT_EQ(Sorted(Classes(pPage)), (TNames{L"first", L"second", L"third"}));
+}
+
 // ---------------------------------------------------------------------------
 // The finder's users: the completion list, the CSS tooltip and Ctrl+click
 

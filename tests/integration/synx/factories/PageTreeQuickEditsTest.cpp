@@ -2,7 +2,8 @@
 // inspector sets it): seeded style values written over the attribute's old one (a deletion and an
 // insertion in one undo group, as a pane's edit writes them), some right after the other, some
 // while the last one's pass runs, some during a wait of the user-interface thread, leave the tree
-// a document that reads the final text whole stores.
+// a document that reads the final text whole stores; so do elements typed and taken away with
+// passes on the worker and whole parses on this thread in turn.
 #include "tests/integration/synx/factories/FactoryKit.h"
 
 #include "Interface/Editor/IDocBuffer.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -47,6 +49,14 @@ std::wstring StoredTree(ISynxDocument& document)
 void KeepAttributes(ISynxDocument& document)
 {
     document.GetSemanticParser(L"HTML")->SetXmlMode(true);
+}
+
+// The HTML parser's own tree, as the last pass it took part in left it.
+std::wstring OwnTree(ISynxDocument& document)
+{
+    const auto* pTree =
+        dynamic_cast<const CSemanticTree*>(document.GetSemanticParser(L"HTML")->GetSemanticTree());
+    return pTree ? DumpSemanticTree(*pTree) : L"no tree";
 }
 
 CTextPoint PointAt(const std::wstring& s, std::size_t nOffset)
@@ -79,26 +89,44 @@ void Replace(QM::Editor::IViewEdit* pEdit, CTextPoint from, CTextPoint to, const
 class PageTreeQuickEditsTest : public CFactoryFixture
 {
 protected:
-    std::wstring WholeParse(const std::wstring& sText)
+    std::wstring WholeParse(const std::wstring& sText,
+                            const std::function<std::wstring(ISynxDocument&)>& fnTree = StoredTree)
     {
-        return CFactoryFixture::WholeParse(sText, L"/srv/whole.html", StoredTree, KeepAttributes);
+        return CFactoryFixture::WholeParse(sText, L"/srv/whole.html", fnTree, KeepAttributes);
     }
+    // The page open in a view, its HTML parser keeping attributes, parsed whole and its passes
+    // caught up.
+    void OpenPage()
+    {
+        m_pHost = Open(L"page.html", kPage);
+        ASSERT_NE(m_pHost, nullptr);
+        m_pDocument = m_pManager->OpenDocument(m_pHost);
+        ASSERT_NE(m_pDocument, nullptr);
+        KeepAttributes(*m_pDocument);
+        m_pParser = std::dynamic_pointer_cast<IParser>(m_pDocument->GetComponent(L"IParser"));
+        ASSERT_NE(m_pParser, nullptr);
+        m_pDocument->Parse(true);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return CaughtUp(); }));
+    }
+    // No pass is under way or to come, and none is awaited for the edits made.
+    bool CaughtUp()
+    {
+        return !m_pParser->IsBackgroundPending() &&
+               !m_pDocument->GetStructuresKeeper()->GetStructures(L"HTML").AwaitsPass();
+    }
+
+    CQuillmereDoc* m_pHost = nullptr;
+    std::shared_ptr<ISynxDocument> m_pDocument;
+    std::shared_ptr<IParser> m_pParser;
 };
 
 TEST_F(PageTreeQuickEditsTest, StyleValuesWrittenInQuickSuccessionLeaveTheTreeOfAWholeParse)
 {
-    CQuillmereDoc* pHost = Open(L"page.html", kPage);
-    ASSERT_NE(pHost, nullptr);
-    std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
-    ASSERT_NE(pDocument, nullptr);
-    KeepAttributes(*pDocument);
-    ISynxStructuresKeeper& keeper = *pDocument->GetStructuresKeeper();
-    auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
-    ASSERT_NE(pParser, nullptr);
-    const auto caughtUp = [&]
-    { return !pParser->IsBackgroundPending() && !keeper.GetStructures(L"HTML").AwaitsPass(); };
-    pDocument->Parse(true);
-    ASSERT_TRUE(DocTest::PumpUntil(caughtUp));
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    CQuillmereDoc* pHost = m_pHost;
+    std::shared_ptr<ISynxDocument> pDocument = m_pDocument;
+    std::shared_ptr<IParser> pParser = m_pParser;
+    const auto caughtUp = [&] { return CaughtUp(); };
     ASSERT_EQ(StoredTree(*pDocument), WholeParse(DocTest::TextOf(pHost)));
 
     QM::Editor::IViewEdit* pEdit = DocTest::ViewEditOf(pHost);
@@ -151,6 +179,99 @@ TEST_F(PageTreeQuickEditsTest, StyleValuesWrittenInQuickSuccessionLeaveTheTreeOf
         ASSERT_TRUE(DocTest::PumpUntil(caughtUp));
         ASSERT_EQ(StoredTree(*pDocument), WholeParse(DocTest::TextOf(pHost))) << Win::ToUtf8(DocTest::TextOf(pHost));
     }
+}
+
+// Elements typed into the page's texts and taken away again, and letters typed (which the element
+// tree passes over), each followed at random by nothing, the worker's pass, a short turn of the
+// loop or a whole parse asked for here at once: the tree a pass builds on one thread is let go of
+// by the next pass on the other. Whenever a whole parse has run here, the parser's own tree and
+// the stored one are those of a document that reads the text whole; whenever the passes have
+// caught up, the stored one is.
+TEST_F(PageTreeQuickEditsTest, ElementsTypedAndTakenAwayWithPassesOnBothThreadsLeaveTheTreesOfAWholeParse)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    CQuillmereDoc* pHost = m_pHost;
+    std::shared_ptr<ISynxDocument> pDocument = m_pDocument;
+    std::shared_ptr<IParser> pParser = m_pParser;
+    const auto caughtUp = [&] { return CaughtUp(); };
+
+    QM::Editor::IViewEdit* pEdit = DocTest::ViewEditOf(pHost);
+    ASSERT_NE(pEdit, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    const char* szSeed = std::getenv("QM_FUZZ_SEED");
+    const unsigned nSeed = szSeed ? unsigned(std::strtoul(szSeed, nullptr, 10)) : 5107u;
+    const int nRounds = std::getenv("QM_FUZZ_ROUNDS") ? std::atoi(std::getenv("QM_FUZZ_ROUNDS")) : 40;
+    std::mt19937 random(nSeed);
+    const wchar_t* const aElements[] = {L"<b>x</b>", L"<i class=\"k\">y</i>", L"<br>",
+                                        L"<span>z<em>w</em></span>"};
+    const wchar_t* const aTexts[] = {L">one<", L">two<", L">three<", L">cell<"};
+    int nWholeRounds = 0;
+    for (int nRound = 0; nRound < nRounds; ++nRound)
+    {
+        std::string sSteps;
+        bool bWholeLast = false;
+        for (int nEdits = 1 + int(random() % 3); nEdits > 0; --nEdits)
+        {
+            const std::wstring sText = DocTest::TextOf(pHost);
+            const std::size_t nText = sText.find(aTexts[random() % 4]) + 1;
+            const unsigned nKind = unsigned(random() % 3);
+            std::size_t nTaken = std::wstring::npos, nTakenLength = 0;
+            for (const wchar_t* pszElement : aElements)
+                if (nTaken == std::wstring::npos && (nTaken = sText.find(pszElement)) != std::wstring::npos)
+                    nTakenLength = std::wstring(pszElement).size();
+            if (nKind == 0 && nTaken != std::wstring::npos)
+            {
+                QM::Editor::CTextIterator from = At(pEdit, PointAt(sText, nTaken));
+                QM::Editor::CTextIterator to = At(pEdit, PointAt(sText, nTaken + nTakenLength));
+                pBuffer->DeleteText(from, to);
+                sSteps += "taken ";
+            }
+            else if (nKind == 1)
+            {
+                QM::Editor::CTextIterator at = At(pEdit, PointAt(sText, nText + 1));
+                pBuffer->InsertText(at, L"q");
+                sSteps += "letter ";
+            }
+            else
+            {
+                QM::Editor::CTextIterator at = At(pEdit, PointAt(sText, nText));
+                pBuffer->InsertText(at, aElements[random() % 4]);
+                sSteps += "element ";
+            }
+            switch (random() % 4)
+            {
+            case 0:
+                bWholeLast = false;
+                break;
+            case 1:
+                DocTest::Pump(int(random() % 20));
+                bWholeLast = false;
+                break;
+            case 2:
+                DocTest::PumpUntil([&] { return !pParser->IsBackgroundPending(); });
+                bWholeLast = false;
+                break;
+            default:
+                pDocument->Parse(true);
+                bWholeLast = true;
+                sSteps += "(whole) ";
+                break;
+            }
+        }
+        SCOPED_TRACE("seed " + std::to_string(nSeed) + ", round " + std::to_string(nRound) + ": " + sSteps);
+        const std::wstring sText = DocTest::TextOf(pHost);
+        if (bWholeLast)
+        {
+            ++nWholeRounds;
+            ASSERT_EQ(OwnTree(*pDocument), WholeParse(sText, OwnTree)) << Win::ToUtf8(sText);
+            ASSERT_EQ(StoredTree(*pDocument), WholeParse(sText, StoredTree)) << Win::ToUtf8(sText);
+        }
+        ASSERT_TRUE(DocTest::PumpUntil(caughtUp));
+        ASSERT_EQ(StoredTree(*pDocument), WholeParse(sText, StoredTree)) << Win::ToUtf8(sText);
+    }
+    // Both kinds of rounds came.
+    EXPECT_GT(nWholeRounds, 0);
+    EXPECT_LT(nWholeRounds, nRounds);
 }
 
 } // namespace PageTreeQuickEdits
