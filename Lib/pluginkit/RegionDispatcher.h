@@ -241,12 +241,8 @@ private:
         // what they are heard by in two lists of 8-byte places, each read at the slot's number
         // scaled, with no sum of its own); the others are looked for out of the way.
         const std::size_t n = SlotOf(pKind);
-        const QM::SyntaxParser::ISynRegion* const pFirst = table.aKinds[n];
-        if (pFirst == pKind) [[likely]]
+        if (table.aKinds[n] == pKind) [[likely]]
             return table.aHeard[n];
-        // (Many regions are of kinds a listed table lacks: read by none.)
-        if (!pFirst && table.bListed)
-            return {};
         return KindPastFirst(pKind);
     }
     // A kind its first slot does not hold: in a later one, or in none.
