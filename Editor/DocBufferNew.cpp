@@ -126,8 +126,8 @@ template <class TBreakOf> std::wstring CDocBufferNew::JoinLines(TBreakOf&& fnBre
     wchar_t* p = sResult.data();
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
     {
-        for (const auto& cell : m_Text[nLine]->m_Chars)
-            *p++ = cell.ch;
+        const auto& cells = m_Text[nLine]->m_Chars;
+        cells.ForEachWord(0, cells.size(), [&](std::uint32_t nWord) { *p++ = CellWord::SChar::Get(nWord); });
         if (nLine + 1 < m_Text.size())
         {
             const std::wstring_view sBreak = fnBreakAfter(m_Text[nLine]);
@@ -275,9 +275,7 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
     if (sText.find_first_of(L"\r\n") == std::wstring::npos)
     {
         // No break: new cells go into the line itself.
-        line.m_Chars.insert(line.m_Chars.begin() + pt.x, sText.size(), SDocCharData());
-        for (size_t i = 0; i < sText.size(); ++i)
-            line.m_Chars[pt.x + i].ch = sText[i];
+        line.m_Chars.InsertText(static_cast<size_t>(pt.x), sText);
         end.m_pos.x = pt.x + static_cast<int>(sText.size());
     }
     else
@@ -295,8 +293,10 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
         const CDocLine first(pieces[0]);
         CDocLine& last = *newLines.back();
         const size_t nTail = line.m_Chars.size() - pt.x;
-        last.m_Chars.reserve(last.m_Chars.size() + nTail);
-        line.m_Chars.reserve(pt.x + first.m_Chars.size());
+        // In the form the cells they take need: a narrow line widened later could fail after
+        // the cut.
+        last.m_Chars.ReserveFor(last.m_Chars.size() + nTail, line.m_Chars.begin() + pt.x, line.m_Chars.end());
+        line.m_Chars.ReserveFor(pt.x + first.m_Chars.size(), first.m_Chars.begin(), first.m_Chars.end());
         m_Text.reserve(m_Text.size() + newLines.size());
         std::vector<CDocLine*> raw;
         raw.reserve(newLines.size());
@@ -391,7 +391,7 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
     ReserveForDeleted(static_cast<std::size_t>(stop.y - start.y));
     // The rest of the end line joins the start line; the lines after the start go.
     const auto& tail = m_Text[stop.y]->m_Chars;
-    line.m_Chars.reserve(start.x + (tail.size() - stop.x));
+    line.m_Chars.ReserveFor(start.x + (tail.size() - stop.x), tail.begin() + stop.x, tail.end());
     line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
     line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
     // The joined line ends as the later one did; the breaks between go.
@@ -452,7 +452,14 @@ void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& f
         const size_t nEnd = y == y2 ? static_cast<size_t>(x2) : chars.size();
         bool bChanged = false;
         for (size_t i = nFirst; i < nEnd; ++i)
-            bChanged = fnWrite(chars[i]) || bChanged;
+        {
+            SDocCharData cell = chars[i];
+            if (fnWrite(cell))
+            {
+                chars.Set(i, cell);
+                bChanged = true;
+            }
+        }
         if (bChanged)
             NoteRecoloured(y);
     }

@@ -750,6 +750,206 @@ TEST(DocBufferTest, RecolouredLinesFollowTheEditsAndOmitNoChangedLine)
     EXPECT_FALSE(colours.TakeRecolouredLines(&nFirst, &nEnd));
 }
 
+// A document's cells in two bytes each while a line's characters and looks are below 256: a
+// seeded run of the edits a large file meets (typing mostly ASCII, a Latin-1 or wider character
+// now and then, line breaks typed and joined, colours and styles written over spans, colours
+// enough that the process's looks pass 255) against a model of every cell. After each step every
+// cell reads as the model's, a line holding a cell past the narrow form is wide, and a line
+// into which no such cell came since it was made is narrow.
+TEST(DocBufferTest, CellsKeepTheNarrowestFormTheirCharactersAndLooksAllow)
+{
+    struct SCell
+    {
+        wchar_t ch = L'a';
+        int nFlags = 2;
+        Win::COLORREF crBack = 0xFFFFFF;
+        Win::COLORREF crText = kDefaultTextColor;
+        int nTag = 16;
+    };
+    struct SLine
+    {
+        std::vector<SCell> aCells;
+        bool bMayBeWide = false;
+    };
+    // The look number the process gives a model cell: the oracle of the two-byte form.
+    const auto fits = [](const SCell& c)
+    {
+        Win::SCellLook look;
+        look.nColors = CCellColors::Of(c.crBack, c.crText).m_nIndex;
+        look.nFlags = static_cast<std::uint8_t>(c.nFlags);
+        look.nTag = static_cast<std::int8_t>(CellStyleTag(c.nTag));
+        return static_cast<std::uint32_t>(c.ch) < 256 && CellLookNumber(look) < 256;
+    };
+    const auto anyUnfit = [&](const std::vector<SCell>& aCells)
+    { return std::any_of(aCells.begin(), aCells.end(), [&](const SCell& c) { return !fits(c); }); };
+
+    std::vector<SLine> model;
+    std::wstring sStart;
+    for (int y = 0; y < 30; ++y)
+    {
+        const std::wstring sLine = y % 9 == 4 ? L"// caf\u00e9 \u2014 " + std::to_wstring(y) : L"$a[" + std::to_wstring(y) + L"] = 1;";
+        sStart += sLine + (y + 1 < 30 ? L"\n" : L"");
+        SLine& line = model.emplace_back();
+        for (const wchar_t ch : sLine)
+            line.aCells.emplace_back().ch = ch;
+        line.bMayBeWide = anyUnfit(line.aCells);
+    }
+    CDocBufferNew buffer(sStart);
+    IFontColorBuffer& colours = buffer;
+    std::mt19937 random(2027);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    const auto randomChar = [&]
+    {
+        const int n = pick(99);
+        return n < 2 ? wchar_t(0x4E2D) : n < 4 ? wchar_t(0x1F600) : n < 8 ? wchar_t(0xE0 + pick(31)) : wchar_t(L' ' + pick(94));
+    };
+    // Across a line end now and then, while the text keeps about its thirty lines.
+    const auto span = [&](CTextPoint& from, CTextPoint& to)
+    {
+        const int nLines = int(model.size());
+        from.y = pick(nLines - 1);
+        from.x = pick(int(model[size_t(from.y)].aCells.size()));
+        to.y = std::min(nLines - 1, from.y + (nLines > 24 && pick(3) == 0 ? 1 : 0));
+        const int nLength = int(model[size_t(to.y)].aCells.size());
+        to.x = to.y == from.y ? from.x + pick(nLength - from.x) : pick(nLength);
+    };
+    const auto forEachCell = [&](const CTextPoint& from, const CTextPoint& to, const auto& fn)
+    {
+        for (int y = from.y; y <= to.y; ++y)
+        {
+            SLine& line = model[size_t(y)];
+            for (int x = y == from.y ? from.x : 0; x < (y == to.y ? to.x : int(line.aCells.size())); ++x)
+                fn(line.aCells[size_t(x)]);
+            line.bMayBeWide = line.bMayBeWide || anyUnfit(line.aCells);
+        }
+    };
+    int nWideLines = 0;
+    int nNarrowLines = 0;
+    bool bLooksPast255 = false;
+    for (int nStep = 0; nStep < 3000; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        CTextPoint from, to;
+        switch (pick(4))
+        {
+        case 0: // colours: mostly a colouring's few, now and then one never seen
+        {
+            span(from, to);
+            const Win::COLORREF crText = pick(2) != 0 ? Win::COLORREF(0x010000 * pick(255) + 0x0101 * pick(255))
+                                                      : Win::COLORREF(0x0000FF * pick(1));
+            const int nFlags = pick(3);
+            colours.SetFontColor(from.x, from.y, to.x, to.y, nFlags, 0xFFFFFF, crText);
+            forEachCell(from, to, [&](SCell& c) { c.nFlags = nFlags, c.crBack = 0xFFFFFF, c.crText = crText; });
+            break;
+        }
+        case 1: // a style
+        {
+            span(from, to);
+            const int nTag = std::array{16, 1, 2, 0}[size_t(pick(3))];
+            colours.SetCharTag(from.x, from.y, to.x, to.y, nTag);
+            forEachCell(from, to, [&](SCell& c) { c.nTag = nTag; });
+            break;
+        }
+        case 2: // typed text, a line break in it now and then
+        {
+            span(from, to);
+            std::wstring sText;
+            for (int i = 0, n = 1 + pick(3); i < n; ++i)
+                sText += pick(model.size() < 36 ? 4 : 12) == 0 ? L'\n' : randomChar();
+            CTextIterator at(buffer.Begin());
+            at.SetPos(from.x, from.y);
+            buffer.InsertText(at, sText);
+            std::vector<std::vector<SCell>> pieces(1);
+            for (const wchar_t ch : sText)
+                if (ch == L'\n')
+                    pieces.emplace_back();
+                else
+                    pieces.back().emplace_back().ch = ch;
+            SLine& line = model[size_t(from.y)];
+            std::vector<SCell> tail(line.aCells.begin() + from.x, line.aCells.end());
+            if (pieces.size() == 1)
+            {
+                line.aCells.insert(line.aCells.begin() + from.x, pieces[0].begin(), pieces[0].end());
+                line.bMayBeWide = line.bMayBeWide || anyUnfit(pieces[0]);
+                break;
+            }
+            line.aCells.erase(line.aCells.begin() + from.x, line.aCells.end());
+            line.aCells.insert(line.aCells.end(), pieces[0].begin(), pieces[0].end());
+            line.bMayBeWide = line.bMayBeWide || anyUnfit(pieces[0]);
+            std::vector<SLine> added;
+            for (size_t i = 1; i < pieces.size(); ++i)
+                added.push_back(SLine{pieces[i], false});
+            added.back().aCells.insert(added.back().aCells.end(), tail.begin(), tail.end());
+            for (SLine& a : added)
+                a.bMayBeWide = anyUnfit(a.aCells);
+            model.insert(model.begin() + from.y + 1, added.begin(), added.end());
+            break;
+        }
+        default: // text deleted, across lines or not
+        {
+            span(from, to);
+            CTextIterator a(buffer.Begin()), b(buffer.Begin());
+            a.SetPos(from.x, from.y);
+            b.SetPos(to.x, to.y);
+            buffer.DeleteText(a, b);
+            SLine& line = model[size_t(from.y)];
+            const std::vector<SCell> tail(model[size_t(to.y)].aCells.begin() + to.x, model[size_t(to.y)].aCells.end());
+            if (to.y == from.y)
+                line.aCells.erase(line.aCells.begin() + from.x, line.aCells.begin() + to.x);
+            else
+            {
+                line.aCells.erase(line.aCells.begin() + from.x, line.aCells.end());
+                line.aCells.insert(line.aCells.end(), tail.begin(), tail.end());
+                line.bMayBeWide = line.bMayBeWide || anyUnfit(tail);
+                model.erase(model.begin() + from.y + 1, model.begin() + to.y + 1);
+            }
+            break;
+        }
+        }
+        ASSERT_EQ(buffer.GetLinesCount(), int(model.size()));
+        for (int y = 0; y < int(model.size()); ++y)
+        {
+            const SLine& m = model[size_t(y)];
+            const auto& cells = buffer.m_Text[size_t(y)]->m_Chars;
+            ASSERT_EQ(cells.size(), m.aCells.size()) << "line " << y;
+            for (size_t x = 0; x < cells.size(); ++x)
+            {
+                const SCell& c = m.aCells[x];
+                const SDocCharData cell = cells[x];
+                ASSERT_EQ(int(cell.ch), int(c.ch)) << x << "," << y;
+                ASSERT_EQ(int(cell.nFlags), c.nFlags) << x << "," << y;
+                ASSERT_EQ(Win::COLORREF(cell.crText), c.crText) << x << "," << y;
+                ASSERT_EQ(int(cell.nStyleTag), c.nTag) << x << "," << y;
+                bLooksPast255 = bLooksPast255 || cell.nLook > 255;
+            }
+            if (anyUnfit(m.aCells))
+            {
+                ASSERT_TRUE(cells.IsWide()) << "line " << y << " holds a cell past two bytes";
+            }
+            if (!m.bMayBeWide)
+            {
+                ASSERT_FALSE(cells.IsWide()) << "line " << y << " widened with no cell past two bytes";
+            }
+            (cells.IsWide() ? nWideLines : nNarrowLines) += 1;
+        }
+    }
+    // Both forms, and looks past the narrow form's, were met.
+    EXPECT_TRUE(bLooksPast255);
+    EXPECT_GT(nWideLines, 1000);
+    EXPECT_GT(nNarrowLines, 1000);
+    // The text reads back whole through the buffer's own readers too.
+    std::wstring sModel;
+    for (size_t y = 0; y < model.size(); ++y)
+    {
+        for (const SCell& c : model[y].aCells)
+            sModel += c.ch;
+        if (y + 1 < model.size())
+            sModel += L'\n';
+    }
+    EXPECT_EQ(buffer.GetText(L"\n"), sModel);
+    EXPECT_EQ(buffer.GetText(buffer.Begin(), buffer.End(), L"\n"), sModel);
+}
+
 TEST(DocBufferTest, SpanThatCannotBeWalkedIsRefusedWithTheBufferUnchanged)
 {
     struct SCase

@@ -159,7 +159,9 @@ template <class TField> class CCellField
 public:
     using Type = typename TField::Type;
     operator Type() const { return TField::Get(m_nWord); }
-    CCellField& operator=(Type value)
+    // Only into a cell that is kept: a cell read by value (NarrowCells.h) written this way would
+    // change nothing.
+    CCellField& operator=(Type value) &
     {
         m_nWord = TField::Set(m_nWord, value);
         return *this;
@@ -167,10 +169,22 @@ public:
     // Trivial, so that cells copy as plain bytes; but as one field of a cell written from
     // another's it would copy the whole cell: write it as its value instead.
     [[deprecated("copies the whole cell: assign the field's value")]] CCellField&
-    operator=(const CCellField&) = default;
+    operator=(const CCellField&) & = default;
 
     std::uint32_t m_nWord;
 };
+
+struct SDocCharData;
+
+} // namespace QM::Editor
+
+namespace QM::Base
+{
+template <> struct SPackedCellTraits<QM::Editor::SDocCharData>;
+} // namespace QM::Base
+
+namespace QM::Editor
+{
 
 // One character of a document and its colouring: 4 bytes, as a document holds one per character.
 // Its fields (ch, nFlags, nStyleTag, crBack, crText, colors, nLook) are views of its one word
@@ -191,6 +205,9 @@ struct SDocCharData
 
     // The whole look, read once for all of its fields.
     Win::SCellLook Look() const { return CellLookOf(nLook); }
+
+    // A line keeps its cells in two bytes each while they fit (NarrowCells.h).
+    using TCellStore = QM::Base::CNarrowCells<SDocCharData>;
 };
 static_assert(sizeof(SDocCharData) == 4);
 
@@ -211,6 +228,32 @@ template <> struct STextCellTraits<QM::Editor::SDocCharData>
     // the attributes of a new cell: line ends have no attributes of their own.
     static QM::Editor::SDocCharData EolRecord() { return FromChar(L'\n'); }
     static QM::Editor::SDocCharData LineBreakRecord() { return FromChar(L'\n'); }
+};
+
+// A cell in two bytes: the character's byte and the look's number, when both are below 256 (the
+// looks a colouring uses first are numbered from 1 up).
+template <> struct SPackedCellTraits<QM::Editor::SDocCharData>
+{
+    static std::uint32_t Word(const QM::Editor::SDocCharData& cell) { return cell.ch.m_nWord; }
+    static QM::Editor::SDocCharData FromWord(std::uint32_t nWord)
+    {
+        QM::Editor::SDocCharData cell;
+        cell.ch.m_nWord = nWord;
+        return cell;
+    }
+    static bool FitsNarrow(std::uint32_t nWord)
+    {
+        return (nWord & QM::Editor::CellWord::kCharMask) < 256 && QM::Editor::CellWord::LookNumber(nWord) < 256;
+    }
+    static std::uint16_t ToNarrow(std::uint32_t nWord)
+    {
+        return static_cast<std::uint16_t>((nWord & 0xFFu) | (QM::Editor::CellWord::LookNumber(nWord) << 8));
+    }
+    static std::uint32_t FromNarrow(std::uint16_t nNarrow)
+    {
+        return (nNarrow & 0xFFu) | (static_cast<std::uint32_t>(nNarrow >> 8) << QM::Editor::CellWord::kLookShift);
+    }
+    static std::uint32_t WordOfChar(wchar_t ch) { return static_cast<std::uint32_t>(ch) & QM::Editor::CellWord::kCharMask; }
 };
 
 } // namespace QM::Base

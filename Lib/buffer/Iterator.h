@@ -96,9 +96,17 @@ public:
 
     ~CTextIterator() { m_nValid = kValidDestroyed; }
 
+    // Cells a line keeps packed (NarrowCells.h) are read as values: there is no cell to refer to.
+    static constexpr bool kCellsByValue = requires {
+        typename TLine::TCells;
+        requires TLine::TCells::kReadsByValue;
+    };
+    using TCellRef = std::conditional_t<kCellsByValue, TChar, TChar&>;
+    using TConstCellRef = std::conditional_t<kCellsByValue, TChar, const TChar&>;
+
     // The cell under the iterator; at the line end the iterator's own line-end
     // record, so writing into it changes nothing in the buffer.
-    TChar& operator*()
+    TCellRef operator*()
     {
         const int nLength = GetCurLineLength();
         if (m_pos.x == nLength)
@@ -107,7 +115,7 @@ public:
             BufferFailure::RaiseSubscript();
         return m_buffer[m_pos.y]->Cells()[m_pos.x];
     }
-    const TChar& operator*() const { return *const_cast<CTextIterator&>(*this); }
+    TConstCellRef operator*() const { return *const_cast<CTextIterator&>(*this); }
 
     // A copy of the cell before the iterator; before column 0 the line break.
     TChar GetPrevChar() const
@@ -367,7 +375,7 @@ private:
         return m_pos.x > 0 && m_pos.x < nLength;
     }
 
-    const TChar& CellAt(int x) const { return m_buffer[m_pos.y]->Cells()[x]; }
+    TConstCellRef CellAt(int x) const { return m_buffer[m_pos.y]->Cells()[x]; }
 };
 
 template <class TChar, class TLine, class TTextIterator, class TDerived = void> class CLineIterator

@@ -9,6 +9,7 @@
 #include "Lib/buffer/CellVector.h"
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/LineBreak.h"
+#include "Lib/buffer/NarrowCells.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,19 @@ namespace QM::Base
 //   static TChar LineBreakRecord();      // what GetPrevChar gives at column 0
 template <class TChar> struct STextCellTraits;
 
+// The container of a line's cells: a CCellVector, unless the kind of cell names one of its own
+// (TCellStore: the document's, which keeps a line's cells in two bytes each while they fit).
+template <class TChar> struct SCellStore
+{
+    using type = CCellVector<TChar>;
+};
+template <class TChar>
+    requires requires { typename TChar::TCellStore; }
+struct SCellStore<TChar>
+{
+    using type = typename TChar::TCellStore;
+};
+
 template <class TChar> class CLine
 {
 public:
@@ -36,9 +50,17 @@ public:
     {
         QM_BUFFER_REQUIRE(tsLine.find(L'\n') == std::wstring_view::npos, "tsLine.find(_T('\\n')) == npos", 22,
                           BufferFailure::kLineSource);
-        m_Chars.reserve(tsLine.size());
-        for (wchar_t ch : tsLine)
-            m_Chars.push_back(STextCellTraits<TChar>::FromChar(ch));
+        if constexpr (requires { m_Chars.InsertText(0, tsLine); })
+        {
+            // In one block of exactly their size, in the form the characters need.
+            m_Chars.InsertText(0, tsLine);
+        }
+        else
+        {
+            m_Chars.reserve(tsLine.size());
+            for (wchar_t ch : tsLine)
+                m_Chars.push_back(STextCellTraits<TChar>::FromChar(ch));
+        }
     }
 
     CLine(const CLine&) = default;
@@ -52,12 +74,12 @@ public:
     // The cells. The iterators read lines through this and GetLength, so a
     // kind of line that builds its cells only when they are read (the view
     // line) can hide both.
-    using TCells = CCellVector<TChar>;
+    using TCells = typename SCellStore<TChar>::type;
     TCells& Cells() { return m_Chars; }
     const TCells& Cells() const { return m_Chars; }
 
     // From the cells' pool (CellPool.h): a large file's lines have no malloc header each. A
-    // 16-byte vector (CellVector.h), not std::vector's 24.
+    // 16-byte vector (CellVector.h, NarrowCells.h), not std::vector's 24.
     TCells m_Chars;
     int m_nValid = kValidAlive;
 };
@@ -101,8 +123,16 @@ public:
             return;
         const size_t nAt = sText.size();
         sText.resize(nAt + (nLast - nFirst));
-        for (size_t i = nFirst; i < nLast; ++i)
-            sText[nAt + (i - nFirst)] = this->m_Chars[i].ch;
+        if constexpr (requires { this->m_Chars.ForEachWord(0, 0, [](std::uint32_t) {}); })
+        {
+            // Read in the cells' own form, without a test of it for every cell.
+            wchar_t* p = sText.data() + nAt;
+            this->m_Chars.ForEachWord(nFirst, nLast, [&](std::uint32_t nWord)
+                                      { *p++ = SPackedCellTraits<TChar>::FromWord(nWord).ch; });
+        }
+        else
+            for (size_t i = nFirst; i < nLast; ++i)
+                sText[nAt + (i - nFirst)] = this->m_Chars[i].ch;
     }
     std::wstring GetText() const
     {

@@ -31,6 +31,15 @@ namespace
 // pdftotext's coordinates are points; the printer's are its own pixels.
 constexpr double kEps = 0.05;
 
+// Cell (x, y) of the document in text colour cr, written as colouring writes it.
+void SetTextColour(CDocBufferNew& doc, int x, int y, Win::COLORREF cr)
+{
+    auto& cells = doc.m_Text[static_cast<size_t>(y)]->m_Chars;
+    SDocCharData cell = cells[static_cast<size_t>(x)];
+    cell.crText = cr;
+    cells.Set(static_cast<size_t>(x), cell);
+}
+
 struct SWord
 {
     int nPage = 0;
@@ -223,9 +232,7 @@ TEST(PrintTest, RequestChoosesAllSelectionOrLines)
 TEST(PrintTest, CollectsCharactersWithTheirAttributes)
 {
     CRenderView view(L"ab\tc\n\nxyz");
-    CTextIterator it = view.m_doc.Begin();
-    it.SetPos(2, 0);
-    (*it).crText = 0x0000FF; // the tab is red
+    SetTextColour(view.m_doc, 2, 0, 0x0000FF); // the tab is red
 
     CPrintJob all(&view, SPrintParams{nullptr, -1, -1, 0, 1, L""});
     all.Collect();
@@ -350,9 +357,8 @@ TEST(PrintTest, CharactersKeepTheirTextColour)
 {
     SPrinted printed(L"MMMM\nMMMM");
     printed.view.m_settings.m_crDefaultText = 0x00FF00; // green
-    CTextIterator it = printed.view.m_doc.Begin();
-    for (int x = 0; x < 4; ++x, ++it)
-        (*it).crText = 0x0000FF; // red
+    for (int x = 0; x < 4; ++x)
+        SetTextColour(printed.view.m_doc, x, 0, 0x0000FF); // red
     const SPdfText pdf = printed.Print(-1, -1, 0, 1);
     const std::vector<SWord> aRows = pdf.Matching(QStringLiteral("MMMM"));
     const std::vector<SWord> aNumbers = pdf.Matching(QStringLiteral("[0-9]+"));

@@ -313,10 +313,11 @@ TEST(TextIteratorTest, CellsLineEndsAndColumnsOffTheLine)
     CTextIterator it(buffer.Begin());
     EXPECT_EQ((*it).ch, L'a');
 
-    // A line end reads as a line feed of the iterator's own; colouring it
-    // changes nothing in the buffer.
+    // A line end reads as a line feed of the iterator's own; a document's cells are read as
+    // values, so colouring what was read changes nothing in the buffer.
     it.SetPos(3, 0);
-    SDocCharData& eol = *it;
+    static_assert(!std::is_reference_v<decltype(*it)>);
+    SDocCharData eol = *it;
     EXPECT_EQ(eol.ch, L'\n');
     EXPECT_EQ(eol.nStyleTag, 16);
     eol.crText = 0x123456;

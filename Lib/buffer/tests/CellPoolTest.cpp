@@ -137,8 +137,8 @@ TEST(CellPool, CellsGrownCutCopiedAndFreedOnAnyThreadKeepTheirText)
             const auto& cells = item.pLine->Cells();
             if (cells.capacity() > 0)
             {
-                const char* p = reinterpret_cast<const char*>(cells.data());
-                aBlocks.emplace_back(p, p + cells.capacity() * sizeof(SDocCharData));
+                const char* p = static_cast<const char*>(cells.BlockData());
+                aBlocks.emplace_back(p, p + cells.BlockBytes());
             }
         }
         std::sort(aBlocks.begin(), aBlocks.end());
@@ -232,7 +232,8 @@ TEST(CellPool, CellsGrownCutCopiedAndFreedOnAnyThreadKeepTheirText)
 // lie apart, within their pages, and are given back; sizes past the largest come from malloc.
 TEST(CellPool, EverySizeKeepsItsBlocksApartUpToTheLargest)
 {
-    using TCells = CDocLine::TCells;
+    // Four bytes a cell whatever they hold, so that every size below is asked of the pool.
+    using TCells = QM::Base::CCellVector<SDocCharData>;
     const std::size_t nGroupsBefore = CCellPool::Get().GroupsHeld();
     for (const std::size_t nCells : {1u, 2u, 3u, 15u, 16u, 17u, 63u, 64u, 65u, 200u})
     {
