@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace QM::Browsers
@@ -20,11 +22,17 @@ namespace
 {
 
 constexpr const wchar_t* kHttpHandler = L"x-scheme-handler/http";
+constexpr std::string_view kHttpHandlerKey = "x-scheme-handler/http";
 
 // One group of a desktop file or of mimeapps.list: key to value, values as written.
 using CGroup = std::map<std::wstring, std::wstring>;
 
-CGroup ReadGroup(const std::wstring& sPath, const std::wstring& sGroup)
+// The keys asked for in one group of the file, each with its first value as written. The other
+// lines are passed over as they lie in the file, unconverted: an entry names and describes itself
+// in tens of languages that nothing here reads, and a desktop's hundreds of entries are all read
+// as the menu is filled at start (250 entries read whole made a start run a third more
+// instructions).
+CGroup ReadGroup(const std::wstring& sPath, std::string_view sGroup, std::initializer_list<std::string_view> aKeys)
 {
     CGroup group;
     std::string bytes;
@@ -40,38 +48,40 @@ CGroup ReadGroup(const std::wstring& sPath, const std::wstring& sGroup)
     {
         return group;
     }
-    const std::wstring sText = Win::FromUtf8(bytes);
+    const std::string_view text(bytes);
     bool bInGroup = false;
     std::size_t nPos = 0;
-    while (nPos < sText.size())
+    while (nPos < text.size())
     {
-        std::size_t nEnd = sText.find(L'\n', nPos);
-        if (nEnd == std::wstring::npos)
-            nEnd = sText.size();
-        std::wstring sLine = sText.substr(nPos, nEnd - nPos);
+        std::size_t nEnd = text.find('\n', nPos);
+        if (nEnd == std::string_view::npos)
+            nEnd = text.size();
+        std::string_view line = text.substr(nPos, nEnd - nPos);
         nPos = nEnd + 1;
-        if (!sLine.empty() && sLine.back() == L'\r')
-            sLine.pop_back();
-        if (sLine.empty() || sLine[0] == L'#')
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line[0] == '#')
             continue;
-        if (sLine[0] == L'[')
+        if (line[0] == '[')
         {
             // A file may hold the group once; a second one is not read.
             if (bInGroup)
                 break;
-            bInGroup = sLine == L"[" + sGroup + L"]";
+            bInGroup = line.size() == sGroup.size() + 2 && line.back() == ']' && line.substr(1, sGroup.size()) == sGroup;
             continue;
         }
-        const std::size_t nEq = sLine.find(L'=');
-        if (!bInGroup || nEq == std::wstring::npos)
+        const std::size_t nEq = line.find('=');
+        if (!bInGroup || nEq == std::string_view::npos)
             continue;
-        std::wstring sKey = sLine.substr(0, nEq);
-        while (!sKey.empty() && (sKey.back() == L' ' || sKey.back() == L'\t'))
-            sKey.pop_back();
+        std::string_view key = line.substr(0, nEq);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.remove_suffix(1);
+        if (std::find(aKeys.begin(), aKeys.end(), key) == aKeys.end())
+            continue;
         std::size_t nValue = nEq + 1;
-        while (nValue < sLine.size() && (sLine[nValue] == L' ' || sLine[nValue] == L'\t'))
+        while (nValue < line.size() && (line[nValue] == ' ' || line[nValue] == '\t'))
             ++nValue;
-        group.emplace(sKey, sLine.substr(nValue));
+        group.emplace(Win::FromUtf8(key), Win::FromUtf8(line.substr(nValue)));
     }
     return group;
 }
@@ -204,7 +214,7 @@ std::vector<SDesktopBrowser> ReadBrowsers()
     std::vector<SDesktopBrowser> aBrowsers;
     for (const auto& [sId, sPath] : mapFiles)
     {
-        const CGroup group = ReadGroup(sPath, L"Desktop Entry");
+        const CGroup group = ReadGroup(sPath, "Desktop Entry", {"Hidden", "NoDisplay", "Type", "MimeType", "Exec", "Name"});
         if (IsTrue(group, L"Hidden") || IsTrue(group, L"NoDisplay"))
             continue;
         const auto itType = group.find(L"Type");
@@ -258,7 +268,7 @@ std::wstring FindDefaultBrowserId(const std::vector<SDesktopBrowser>& aBrowsers)
         aLists.push_back(sFolder + L"/mimeapps.list");
     for (const std::wstring& sList : aLists)
     {
-        const CGroup group = ReadGroup(sList, L"Default Applications");
+        const CGroup group = ReadGroup(sList, "Default Applications", {kHttpHandlerKey});
         const auto it = group.find(kHttpHandler);
         if (it == group.end())
             continue;

@@ -184,6 +184,76 @@ TEST(ViewInBrowserMenuTest, UserEntriesShadowTheSystemsAndTheDefaultIsTheFirstIn
     EXPECT_EQ(QM::Browsers::FindDefaultBrowserId(), L"vendor-midori.desktop");
 }
 
+// An entry's own group is read as written whatever else the file holds: the lines of other
+// groups, the names and comments in other languages (in any bytes), comments, Windows line ends,
+// blanks around '=', a key given twice. Each row is one file; what it gives is "name|exec", or
+// nothing when it is no browser.
+TEST(ViewInBrowserMenuTest, AnEntrysGroupIsReadAsWrittenWhateverElseTheFileHolds)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        std::string sText;
+        const wchar_t* szSeen;
+    };
+    const std::string sHttp = "MimeType=text/html;x-scheme-handler/http;\n";
+    const SCase aCases[] = {
+        {"plain", "[Desktop Entry]\nType=Application\nName=Web\nExec=web %u\n" + sHttp, L"Web|web %u"},
+        {"translations around the keys, bytes that are no UTF-8 among them",
+         "[Desktop Entry]\nName[de]=Netz\nName[ru]=\xd0\xa1\xd0\xb5\xd1\x82\xd1\x8c\nComment[xx]=\xff\xfe bad \xc3\n"
+         "Name=Web\nName[fr]=Toile\nGenericName=Browser\nKeywords[de]=a;b;\nExec=web %u\n" + sHttp,
+         L"Web|web %u"},
+        {"blanks around '=' and after the key", "[Desktop Entry]\nName \t=  Web Two\nExec=\t web %u\n" + sHttp,
+         L"Web Two|web %u"},
+        {"Windows line ends, no line end at the last", "[Desktop Entry]\r\nName=Web\r\nExec=web %u\r\nMimeType=x-scheme-handler/http;",
+         L"Web|web %u"},
+        {"comments and blank lines", "# [Desktop Entry] Name=No\n\n[Desktop Entry]\n#Name=No\nName=Web\n\nExec=web %u\n" + sHttp,
+         L"Web|web %u"},
+        {"a key given twice: the first counts", "[Desktop Entry]\nName=First\nName=Second\nExec=web %u\n" + sHttp,
+         L"First|web %u"},
+        {"an action group after the entry's", "[Desktop Entry]\nName=Web\nExec=web %u\n" + sHttp +
+                                                   "[Desktop Action new]\nName=New Window\nExec=web --new %u\n",
+         L"Web|web %u"},
+        {"another group before the entry's", "[Desktop Action new]\nName=New Window\nExec=web --new\n"
+                                             "[Desktop Entry]\nName=Web\nExec=web %u\n" + sHttp,
+         L"Web|web %u"},
+        {"the entry's group a second time is not read", "[Desktop Entry]\nExec=web %u\n" + sHttp +
+                                                            "[Other]\nx=y\n[Desktop Entry]\nName=Late\n",
+         nullptr},
+        {"a group named like it, but longer", "[Desktop Entry X]\nName=Web\nExec=web %u\n" + sHttp, nullptr},
+        {"a line without '=' and a key only localised", "[Desktop Entry]\nName\nName[de]=Netz\nExec=web %u\n" + sHttp,
+         nullptr},
+        {"escapes and characters past ASCII in the value",
+         "[Desktop Entry]\nName=Caf\xc3\xa9\\sWeb\nExec=\"/opt/caf\xc3\xa9/web\" %u\n" + sHttp,
+         L"Caf\u00e9 Web|\"/opt/caf\u00e9/web\" %u"},
+        {"hidden", "[Desktop Entry]\nName=Web\nExec=web %u\nHidden=true\n" + sHttp, nullptr},
+        {"not displayed", "[Desktop Entry]\nNoDisplay=true\nName=Web\nExec=web %u\n" + sHttp, nullptr},
+        {"displayed when the key is not 'true'", "[Desktop Entry]\nNoDisplay=false\nHidden=True\nName=Web\nExec=web %u\n" + sHttp,
+         L"Web|web %u"},
+        {"a link, not an application", "[Desktop Entry]\nType=Link\nName=Web\nExec=web %u\n" + sHttp, nullptr},
+        {"no http among its types", "[Desktop Entry]\nName=Web\nExec=web %u\nMimeType=text/html;x-scheme-handler/https;\n",
+         nullptr},
+        {"no program", "[Desktop Entry]\nName=Web\nExec[de]=web %u\n" + sHttp, nullptr},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDesktopFixture desktop;
+        desktop.Write("sys1/applications/web.desktop", c.sText);
+        VS aSeen;
+        for (const auto& browser : QM::Browsers::FindDesktopBrowsers())
+            aSeen.push_back(browser.sName + L"|" + browser.sExec);
+        EXPECT_EQ(aSeen, c.szSeen ? VS{c.szSeen} : VS{}) << c.szWhat;
+    }
+    // The default's list, read the same way: its own group only, blanks and line ends as above.
+    CDesktopFixture desktop;
+    desktop.Browser("sys1", "a.desktop", "A");
+    desktop.Browser("sys1", "b.desktop", "B");
+    desktop.Write("config/mimeapps.list", "[Added Associations]\r\nx-scheme-handler/http=a.desktop;\r\n"
+                                          "[Default Applications]\r\n# x-scheme-handler/http=a.desktop\r\n"
+                                          "x-scheme-handler/http[de]=a.desktop\r\nx-scheme-handler/http \t= b.desktop;a.desktop;\r\n");
+    EXPECT_EQ(QM::Browsers::FindDefaultBrowserId(), L"b.desktop");
+}
+
 // The Exec line's quoting and field codes: the address is always one argument.
 TEST(ViewInBrowserArgumentsTest, FieldCodesGiveTheAddressAsOneArgument)
 {
