@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -214,11 +215,22 @@ private:
 
 // The consumers as the plug-in joins them (through its dispatcher, which passes over what each
 // lets go at rest) store for every WordPress file exactly what the same consumers store when
-// handed every region they read, one by one: blocks with every item, statements, typed variables.
+// handed every region they read, one by one: blocks with every item, statements, typed variables
+// (from a table of WordPress's own static factory calls, so that its files assign some).
 TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
 {
     QM_NEED_WORDPRESS(folder);
-    const auto pFuncTypes = FuncTypes();
+    const QM::Testing::CTempFolder tables("qm_vellum_wp_types");
+    const std::string sTable = tables.Path() + "/wordpress_types.xml";
+    std::ofstream(sTable) << "<?xml version=\"1.0\"?>\n<vellum>\n"
+                             "<func class=\"WP_Block_Type_Registry\" name=\"get_instance\" ret=\"WP_Block_Type_Registry\"/>\n"
+                             "<func class=\"WP_Session_Tokens\" name=\"get_instance\" ret=\"WP_Session_Tokens\"/>\n"
+                             "<func class=\"WP_Site_Health\" name=\"get_instance\" ret=\"WP_Site_Health\"/>\n"
+                             "<func class=\"WP_Theme_JSON_Resolver\" name=\"get_merged_data\" ret=\"WP_Theme_JSON\"/>\n"
+                             "<func class=\"ParagonIE_Sodium_Core_Util\" name=\"strlen\" ret=\"int\"/>\n"
+                             "</vellum>\n";
+    const auto pFuncTypes = std::make_shared<Vellum::CVellumFuncTypesLoader>();
+    pFuncTypes->SetSource(Win::FromUtf8(sTable));
     auto pStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
     auto pBlocks = std::make_shared<Vellum::CVellumPhpBlocksKeeper>();
     auto pModelStatements = std::make_shared<Vellum::CVellumJDocKeeper>();
@@ -270,12 +282,13 @@ TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
             aPairs.push_back(std::move(pPair));
         });
     ASSERT_GT(aPairs.size(), 500u);
-    std::size_t nItems = 0, nDiffering = 0;
+    std::size_t nItems = 0, nDiffering = 0, nRecords = 0;
     for (const std::shared_ptr<SPair>& pPair : aPairs)
     {
         const std::vector<Vellum::SPhpBlock> aBlocks = pBlocks->GetBlocks(pPair->sPath);
         for (const Vellum::SPhpBlock& block : aBlocks)
             nItems += block.m_items.size();
+        nRecords += pPair->joined.pTypes->GetRecords().size();
         const bool bSame =
             aBlocks == pModelBlocks->GetBlocks(pPair->sPath) &&
             pStatements->GetStatements(pPair->sPath) == pModelStatements->GetStatements(pPair->sPath) &&
@@ -285,6 +298,7 @@ TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
     }
     EXPECT_EQ(nDiffering, 0u);
     EXPECT_GT(nItems, 10000u);
+    EXPECT_GT(nRecords, 30u) << "variables assigned from the table's calls";
 }
 
 // Joined after a document's template consumers, it reads at each pass's end the type the PHP

@@ -608,8 +608,9 @@ TEST_F(VellumTypes, OnlyCommentsMayStandBetweenTheVariableAndItsAssignment)
 }
 
 // What follows the "::" on the right side (variables, another "=", more calls and "::") leaves
-// the record as the first class and method make it; a right side without "::" records nothing,
-// and the statement after its ";" starts anew.
+// the record as the first class and method make it; a right side without "::" records nothing
+// (one written only inside a string or a comment, beside an operator or a call, neither), and the
+// statement after its ";" starts anew.
 TEST_F(VellumTypes, TheRightSideAfterItsClassCallKeepsTheRecordAndTheNextStatementStartsAnew)
 {
     const CTemplateView view(m_site, "templates/a/index.php",
@@ -620,16 +621,46 @@ TEST_F(VellumTypes, TheRightSideAfterItsClassCallKeepsTheRecordAndTheNextStateme
                              "$p = $q . DAvozadu::getUser() . JFoo::bar($s = 2);\n"
                              "$t = strlen($u); $v = 3;\n"
                              "$w = DAvozadu::getNothing(); $y = DAvozadu::getDbo();\n"
+                             "$s1 = 'DAvozadu::getUser' . $x; $s2 = $c ? 'DAvozadu::getDbo' : 2; $s3 = f(\"DAvozadu::getUser\");\n"
+                             "$s4 = $x + /* DAvozadu::getUser */ 1; $s5 = [1, 'DAvozadu::getDbo'];\n"
+                             "$z = DAvozadu::getDbo();\n"
                              "?></body></html>\n");
-    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"y") == VS{L"JDatabase"}; }, 20000))
+    ASSERT_TRUE(PumpUntil([&] { return KeeperTypesOf(view, L"z") == VS{L"JDatabase"}; }, 20000))
         << "the last assignment typed";
     const auto aSemantic = view.Document()->GetComponents(L"CVellumSemanticParser");
     ASSERT_EQ(aSemantic.size(), 1u);
     const std::vector<Vellum::SVarType> aExpected{{L"k", L"JUser", CTextPoint(1, 2)},
                                                   {L"n", L"JDatabase", CTextPoint(9, 3)},
                                                   {L"p", L"JUser", CTextPoint(1, 4)},
-                                                  {L"y", L"JDatabase", CTextPoint(30, 6)}};
+                                                  {L"y", L"JDatabase", CTextPoint(30, 6)},
+                                                  {L"z", L"JDatabase", CTextPoint(1, 9)}};
     EXPECT_EQ(std::dynamic_pointer_cast<Vellum::CVellumSemanticParser>(aSemantic[0])->GetRecords(), aExpected);
+}
+
+// Where a right side's first "::" of code stands: past quoted strings (with their escapes) and
+// comments of each form, none for one only inside them or in a string never closed.
+TEST(VellumTypesText, TheFirstColonsOfARightSidesCodeStandPastItsStringsAndComments)
+{
+    constexpr std::size_t kNone = std::wstring_view::npos;
+    const std::pair<std::wstring_view, std::size_t> aCases[] = {
+        {L" A::b()", 2},
+        {L" 'A::b' . C::d()", 11},
+        {L" \"A::b\" ? C::d() : 1", 11},
+        {L" 'it\\'s A::b' . C::d()", 17},
+        {L" 'a\\\\' . C::d()", 10},
+        {L" \"say \\\"A::b\\\"\" . C::d()", 19},
+        {L" /* A::b */ C::d()", 13},
+        {L" // A::b\n C::d()", 11},
+        {L" # A::b\n C::d()", 10},
+        {L" #[X] C::d()", 7},
+        {L" $c ? 'A::b' : 2", kNone},
+        {L" $x + /* A::b */ 1", kNone},
+        {L" 'A::b", kNone},
+        {L" f(1)", kNone},
+        {L"::f()", 0},
+    };
+    for (const auto& [sText, nAt] : aCases)
+        EXPECT_EQ(Vellum::FirstColonsInCode(sText), nAt) << Narrow(std::wstring(sText));
 }
 
 // ---- The PHP blocks ---------------------------------------------------------------------------

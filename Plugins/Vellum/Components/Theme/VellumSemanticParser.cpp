@@ -161,13 +161,53 @@ bool CVellumSemanticParser::OnAssign(const SStateRegion& region)
     return false;
 }
 
+std::size_t FirstColonsInCode(std::wstring_view sText)
+{
+    constexpr std::wstring_view kColons = L"::";
+    std::size_t nColons = sText.find(kColons);
+    // (Nearly every right side holds none: only one that does is read from its start, a
+    // character at a time, told in line.)
+    const std::size_t nSize = sText.size();
+    const wchar_t* const p = sText.data();
+    std::size_t n = 0;
+    while (nColons != std::wstring_view::npos)
+    {
+        // Past the strings and comments before it; a "::" inside one is not code.
+        while (n < nColons)
+        {
+            const wchar_t ch = p[n++];
+            if (ch == L'\'' || ch == L'"')
+            {
+                for (; n < nSize && p[n] != ch; ++n)
+                    if (p[n] == L'\\')
+                        ++n;
+                ++n;
+            }
+            else if (ch == L'/' && n < nSize && p[n] == L'*')
+            {
+                const std::size_t nEnd = sText.find(L"*/", n + 1);
+                n = nEnd == std::wstring_view::npos ? nSize : nEnd + 2;
+            }
+            else if ((ch == L'/' && n < nSize && p[n] == L'/') || (ch == L'#' && !(n < nSize && p[n] == L'[')))
+            {
+                while (n < nSize && p[n] != L'\n' && p[n] != L'\r')
+                    ++n;
+            }
+        }
+        if (n == nColons)
+            return nColons;
+        nColons = sText.find(kColons, n);
+    }
+    return std::wstring_view::npos;
+}
+
 bool CVellumSemanticParser::OnSemicolon(const SStateRegion& region)
 {
     if (!m_pTypes)
         return false;
     // In place: the class and the method are looked up before the variable's text is read.
     const std::wstring_view sText = View(m_ptAssignEnd, region.m_ptStart);
-    const std::size_t nColons = sText.find(std::wstring_view(L"::", 2));
+    const std::size_t nColons = FirstColonsInCode(sText);
     if (nColons == std::wstring_view::npos || nColons == 0)
         return false;
     // (The letters, digits and underscores of the names, none of them a delimiter, told without

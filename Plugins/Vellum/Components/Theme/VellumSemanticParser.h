@@ -17,7 +17,9 @@
 #include <atomic>
 #include <memory>
 #include <span>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -100,5 +102,9 @@ private:
     // Those ReadsRegion answers true for.
     std::array<const QM::SyntaxParser::ISynRegion*, 5> m_aRead{};
 };
+
+// Where the first "::" of a right side's code stands (one inside a quoted string or a comment
+// is not code); npos when there is none.
+std::size_t FirstColonsInCode(std::wstring_view sText);
 
 } // namespace Vellum
