@@ -45,6 +45,7 @@ CProjectBrowserCtrl::CProjectBrowserCtrl(CProjectory* pModel) : m_pModel(pModel)
 CProjectBrowserCtrl::~CProjectBrowserCtrl()
 {
     m_aConnections.clear();
+    m_viewLinks.Clear();
     for (Win::HICON hIcon : m_aMenuIcons)
         if (hIcon)
             Win::DestroyIcon(hIcon);
@@ -490,7 +491,7 @@ void CProjectBrowserCtrl::CollapseAll()
 void CProjectBrowserCtrl::OnViewCreated(QM::SDK::IView* pView)
 {
     if (pView)
-        m_aConnections.emplace_back(
+        m_viewLinks.Add(
             pView->sigActivated.connect(boost::bind(&CProjectBrowserCtrl::OnViewActivated, this, boost::placeholders::_1)));
 }
 

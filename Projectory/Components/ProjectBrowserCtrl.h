@@ -9,6 +9,7 @@
 #include "Interface/Projectory/IProjectBrowserCtrl.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IBarWnd.h"
+#include "Lib/helpers/ConnectionList.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/TreeCtrl.h"
 
@@ -132,6 +133,8 @@ private:
     QM::SDK::IContextMenu* m_pFolderMenu = nullptr;
     QM::SDK::IContextMenu* m_pFileMenu = nullptr;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
+    // One a view, each gone with its view.
+    QM::Helpers::CConnectionList m_viewLinks;
 };
 
 } // namespace QM::Projectory

@@ -59,6 +59,7 @@ CToolTipManager::~CToolTipManager()
 {
     *m_pSelf = nullptr;
     m_aConnections.clear();
+    m_viewLinks.Clear();
     if (m_pTimers)
         m_pTimers->RemoveTimer(this);
     m_aHandlers.clear();
@@ -204,17 +205,17 @@ void CToolTipManager::AttachView(QM::SDK::IView* pView)
 
 void CToolTipManager::ConnectView(QM::Editor::IViewEdit* pEdit, QM::Editor::IWnd* pWnd)
 {
-    auto& c = m_aConnections;
-    c.emplace_back(pWnd->sigMouseMove.connect([this](int x, int y, int m) { OnMouseMove(x, y, m); }));
-    c.emplace_back(pWnd->sigLButtonDown.connect([this](int x, int y, int m) { OnButtonDown(x, y, m); }));
+    auto& c = m_viewLinks;
+    c.Add(pWnd->sigMouseMove.connect([this](int x, int y, int m) { OnMouseMove(x, y, m); }));
+    c.Add(pWnd->sigLButtonDown.connect([this](int x, int y, int m) { OnButtonDown(x, y, m); }));
     if (QM::Editor::ITextProcessor* pText = pEdit->GetTextProcessor(); pText && pText->GetSelection())
-        c.emplace_back(pText->GetSelection()->sigSelectionChanged.connect([this] { OnSelectionChanged(); }));
-    c.emplace_back(pWnd->sigKillFocus.connect([this](Win::CWnd*) { Hide(); }));
-    c.emplace_back(pWnd->sigSize.connect([this] { Hide(); }));
-    c.emplace_back(pWnd->sigKeyDown.connect([this](QM::Base::VK key) { return OnKeyDown(key); }));
+        c.Add(pText->GetSelection()->sigSelectionChanged.connect([this] { OnSelectionChanged(); }));
+    c.Add(pWnd->sigKillFocus.connect([this](Win::CWnd*) { Hide(); }));
+    c.Add(pWnd->sigSize.connect([this] { Hide(); }));
+    c.Add(pWnd->sigKeyDown.connect([this](QM::Base::VK key) { return OnKeyDown(key); }));
     // Keys and clicks reach the tip's own filter, which hides a hover tip; the view still gets
     // every one of them.
-    c.emplace_back(pWnd->sigPreTranslate.connect(
+    c.Add(pWnd->sigPreTranslate.connect(
         [this](Win::MSG* pMsg, Win::CWnd*)
         {
             if (m_pToolTip->IsVisible())
@@ -223,9 +224,9 @@ void CToolTipManager::ConnectView(QM::Editor::IViewEdit* pEdit, QM::Editor::IWnd
         }));
     for (QM::Editor::IScrollBar* pBar : {pWnd->GetVertScrollBar(), pWnd->GetHorzScrollBar()})
         if (pBar)
-            c.emplace_back(pBar->sigScrolled.connect([this] { Hide(); }));
+            c.Add(pBar->sigScrolled.connect([this] { Hide(); }));
     if (QM::Editor::IUndoRedo* pUndo = pEdit->GetUndoRedo())
-        c.emplace_back(pUndo->sigAfterUndoRedo.connect([this] { OnUndoRedo(); }));
+        c.Add(pUndo->sigAfterUndoRedo.connect([this] { OnUndoRedo(); }));
 }
 
 void CToolTipManager::AttachDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
@@ -240,7 +241,7 @@ void CToolTipManager::AttachDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocu
         // of a page is its style sheet's, and a parser tells of its tree before its calls are
         // stored. The parse may end on the parser's thread: the check runs on ours.
         std::weak_ptr<CToolTipManager*> pSelf = m_pSelf;
-        m_aConnections.emplace_back(pDocument->sigParsed.connect(
+        m_viewLinks.Add(pDocument->sigParsed.connect(
             [pSelf](QM::SyntaxParser::ISynxDocument*)
             {
                 Win::PostToUIThread(

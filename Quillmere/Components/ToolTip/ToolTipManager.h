@@ -6,6 +6,7 @@
 
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IToolTipManager.h"
+#include "Lib/helpers/ConnectionList.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -83,6 +84,8 @@ public:
     CSpecSymbolTTHandler* GetSpecSymbolHandler() const { return m_pSpecSymbolHandler; }
     QM::SDK::CCSSTTHandler* GetCSSHandler() const { return m_pCSSHandler; }
     CImageTTHandler* GetImageHandler() const { return m_pImageHandler; }
+    // The connections kept for views and documents (those of closed ones until a sweep).
+    std::size_t ViewLinkCount() const { return m_viewLinks.Size(); }
 
     int m_nValid = 10;
 
@@ -123,6 +126,8 @@ private:
     // While the handlers are asked for such a caret (IsCaretFollowed).
     bool m_bAskingTyped = false;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
+    // Those of each view and document: many, each gone with its view or document.
+    QM::Helpers::CConnectionList m_viewLinks;
     // Cleared at destruction: calls queued from other threads check it first.
     std::shared_ptr<CToolTipManager*> m_pSelf;
 };

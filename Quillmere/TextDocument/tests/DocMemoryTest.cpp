@@ -13,6 +13,7 @@
 #include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Lib/testing/WordPressKit.h"
+#include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPixmapCache>
 #include <QTest>
 #include <QWidget>
 
@@ -98,6 +100,60 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
     // at first, fewer later): the rounds together keep less than one open document holds.
     EXPECT_LT(Largest(&SMemory::dResident) - aClosed[0].dResident, open.dResident - aClosed[0].dResident)
         << "the resident memory grew by a document";
+}
+
+// What each open and close of a document leaves in the program's lists: the tool tips connect to
+// every view and document, and kept each closed one's connections for the program's life, a few
+// hundred small blocks a round among the next documents' memory. A small PHP page opened, shown,
+// coloured, typed into and closed a hundred and twenty times: the tool tips' list stays within a
+// few views' worth, and the heap's growth a round is printed.
+TEST_F(DocMemoryTest, EachOpenAndCloseOfADocumentLeavesNoEntriesBehind)
+{
+    auto* pTips = dynamic_cast<CToolTipManager*>(Host().GetMainFrame()->GetToolTipManager());
+    ASSERT_NE(pTips, nullptr);
+    std::string sPage = "<?php\nnamespace Shop;\n\nclass Cart\n{\n    private array $items = [];\n";
+    for (int i = 0; i < 40; ++i)
+        sPage += "    public function add" + std::to_string(i) + "(string $sku, int $n = 1): static\n    {\n"
+                 "        $this->items[$sku] = ($this->items[$sku] ?? 0) + $n;\n        return $this;\n    }\n";
+    sPage += "}\n?>\n<ul class=\"cart\"><li><?= htmlspecialchars($name) ?></li></ul>\n";
+    Win::WriteFileAtomic(File(L"cart.php"), sPage);
+    std::size_t nOneView = 0;
+    std::size_t nMostLinks = 0;
+    const auto Round = [&]
+    {
+        CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"cart.php"), nullptr, true));
+        ASSERT_NE(pDoc, nullptr);
+        CQuillmereView* pView = ViewOf(pDoc);
+        ASSERT_NE(pView, nullptr);
+        pView->Activate(true);
+        EXPECT_TRUE(WaitUntilColoured(pDoc, 30));
+        PutCaret(pDoc, 0, 8);
+        Type(pView, "$a = 1;");
+        if (nOneView == 0)
+            nOneView = pTips->ViewLinkCount();
+        nMostLinks = std::max(nMostLinks, pTips->ViewLinkCount());
+        pDoc->SetModifiedFlag(false);
+        pDoc->OnCloseDocument();
+        Pump(5);
+    };
+    constexpr int kFirst = 20;
+    constexpr int kRounds = 100;
+    for (int i = 0; i < kFirst; ++i)
+        ASSERT_NO_FATAL_FAILURE(Round());
+    // Qt's own cache of style pictures grows to its limit by design (each new scroll bar's palette
+    // is a key of its own): emptied before each reading.
+    QPixmapCache::clear();
+    const SMemory first = SettledMemory();
+    for (int i = 0; i < kRounds; ++i)
+        ASSERT_NO_FATAL_FAILURE(Round());
+    QPixmapCache::clear();
+    const SMemory last = SettledMemory();
+    std::printf("tool tips' connections: %zu with one view, at most %zu over %d rounds; heap in use after %d rounds "
+                "%.1f kB, after %d more %.1f kB (%+.0f bytes a round), resident %+.0f kB\n",
+                nOneView, nMostLinks, kFirst + kRounds, kFirst, first.dHeap / 1024, kRounds, last.dHeap / 1024,
+                (last.dHeap - first.dHeap) / kRounds, (last.dResident - first.dResident) / 1024);
+    ASSERT_GT(nOneView, 0u) << "the view's connections are not counted";
+    EXPECT_LE(nMostLinks, std::max<std::size_t>(16, 2 * nOneView) + nOneView) << "closed views' connections stayed";
 }
 
 // A view line of plain text keeps no zones of its own: in the running host, a real-size PHP file

@@ -150,6 +150,10 @@ void CPhpFuncTypesKeeper::Connect(ISynxDocumentManager* pManager)
                 return;
             }
             ISynxDocument* pRaw = pDocument.get();
+            // The entries of documents that went stay until their address comes again or the
+            // sweep.
+            QM::Helpers::SweepWhenDoubled(m_documents, m_nSweepDocumentsAt,
+                                          [](const auto& entry) { return !entry.second.connected(); });
             // One connection a document: a later document at the same address replaces the
             // connection of the one that went.
             m_documents[pRaw] = pDocument->sigParsed.connect(

@@ -19,6 +19,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/helpers/ConnectionList.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 
@@ -106,6 +107,7 @@ private:
     TTypes m_library;
     TTypes m_global;
     std::map<ISynxDocument*, boost::signals2::scoped_connection> m_documents;
+    std::size_t m_nSweepDocumentsAt = QM::Helpers::kFirstConnectionSweep;
     // Last: they go first, before the maps their handlers write.
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

@@ -220,6 +220,9 @@ void CBookmarkManager::FollowBuffer(IDocBuffer* pBuffer, std::function<std::wstr
 {
     if (pBuffer == nullptr)
         return;
+    // A buffer's entry stays after it is gone, until its address comes again or the sweep.
+    QM::Helpers::SweepWhenDoubled(m_aFollowed, m_nSweepFollowedAt, [pBuffer](const auto& entry)
+                                  { return entry.first != pBuffer && !entry.second->deleting.connected(); });
     auto& pFollowed = m_aFollowed[pBuffer];
     // A connection ends with its buffer's signals: a buffer met again at the
     // same address is a new one.

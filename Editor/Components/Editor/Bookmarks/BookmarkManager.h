@@ -12,6 +12,7 @@
 // never a bookmark.
 
 #include "Interface/Editor/IBookmarkManager.h"
+#include "Lib/helpers/ConnectionList.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
@@ -138,6 +139,7 @@ private:
         boost::signals2::scoped_connection inserted;
     };
     std::map<IDocBuffer*, std::unique_ptr<SFollowed>> m_aFollowed;
+    std::size_t m_nSweepFollowedAt = QM::Helpers::kFirstConnectionSweep;
     struct SFollowedDocument
     {
         boost::signals2::scoped_connection saved;

@@ -45,7 +45,7 @@ void CAppCursorPlace::OnViewCreated(QM::SDK::IView* pView)
     try
     {
         ISelection* pSelection = pStandard->GetViewEdit()->GetTextProcessor()->GetSelection();
-        m_aSelections.emplace_back(pSelection->sigSelectionChanged.connect([this] { m_history.OnSelectionChanged(); }));
+        m_aSelections.Add(pSelection->sigSelectionChanged.connect([this] { m_history.OnSelectionChanged(); }));
     }
     catch (const std::exception&)
     {

@@ -3,6 +3,7 @@
 
 #include "Editor/Components/Editor/Commands/CursorHistory.h"
 #include "Interface/SDK/ICommand.h"
+#include "Lib/helpers/ConnectionList.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -37,7 +38,8 @@ private:
     CCursorHistory& m_history;
     QM::SDK::IApplication* m_pApp = nullptr;
     boost::signals2::scoped_connection m_viewCreated;
-    std::vector<boost::signals2::scoped_connection> m_aSelections;
+    // One a view, each gone with its view.
+    QM::Helpers::CConnectionList m_aSelections;
 };
 
 class CMoveCursorBackCmd : public QM::SDK::CEmptyCmd

@@ -557,14 +557,23 @@ void CSynxDocumentManager::Unlist(ISynxDocument* pDocument)
                                  [pDocument](const auto& pListed) { return pListed.get() == pDocument; });
     if (it == m_aDocuments.end())
         return;
+    const auto Unhost = [pDocument](std::vector<std::weak_ptr<ISynxDocument>>& aListed)
+    {
+        std::erase_if(aListed, [pDocument](const std::weak_ptr<ISynxDocument>& pWeak)
+                      { return pWeak.expired() || pWeak.lock().get() == pDocument; });
+        return aListed.empty();
+    };
     if (QM::SDK::IDocument* pHost = pDocument->GetDocument())
-        if (const auto entry = m_byHost.find(pHost); entry != m_byHost.end())
-        {
-            std::erase_if(entry->second, [pDocument](const std::weak_ptr<ISynxDocument>& pWeak)
-                          { return pWeak.expired() || pWeak.lock().get() == pDocument; });
-            if (entry->second.empty())
-                m_byHost.erase(entry);
-        }
+    {
+        if (const auto entry = m_byHost.find(pHost); entry != m_byHost.end() && Unhost(entry->second))
+            m_byHost.erase(entry);
+    }
+    else
+        // A host that closes detaches its document before the document tells of its close: the
+        // entry is found by the document. Left, it would keep the closed document's block (its
+        // references are weak) and the host's entry for the program's life.
+        for (auto entry = m_byHost.begin(); entry != m_byHost.end();)
+            entry = Unhost(entry->second) ? m_byHost.erase(entry) : std::next(entry);
     std::lock_guard lock(m_listLock);
     m_aDocuments.erase(it);
 }

@@ -94,6 +94,8 @@ public:
     void OnCacheDone(ISynxDocument* pDocument);
 
     const std::vector<std::shared_ptr<ISynxDocument>>& GetOpenDocuments() const { return m_aDocuments; }
+    // How many hosts the documents are listed by (one an open host document).
+    std::size_t ListedHosts() const { return m_byHost.size(); }
 
 private:
     // The file's text as the encoding service decodes it, "\n" line breaks; a read error raises.

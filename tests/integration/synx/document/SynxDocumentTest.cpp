@@ -1,6 +1,7 @@
 // The parser document over a real host document: the program's own application, document and
 // view, the toy language lexing the document's buffer through the reader the factories use.
 #include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -10,6 +11,7 @@
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxStructures/CodeArea.h"
 #include "Quillmere/App/QuillmereApp.h"
@@ -172,6 +174,90 @@ TEST_F(SynxDocumentTest, AttachTwiceFailsAndHostClosingDetachesInOrder)
     EXPECT_TRUE(m_pDoc->GetComponents(L"IReader").empty());
     EXPECT_EQ(m_pDoc->GetComponents(L"IParser").size(), 1u);
     EXPECT_TRUE(m_pDoc->GetFileName().empty());
+}
+
+// Equips a host's document as OpenBound does: the reader and the toy parser.
+class CToyFactory : public ISynxDocumentFactory
+{
+public:
+    bool SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring&, std::shared_ptr<IReader>,
+                           ICodeStructureTrees*) override
+    {
+        return false;
+    }
+    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool) override
+    {
+        auto* pStandard = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
+        if (!pStandard)
+            return false;
+        CBaseParserConstructor constructor;
+        auto pReader = constructor.CreateReader(pStandard);
+        pDocument->AddComponent(pReader);
+        pDocument->AddComponent(std::make_shared<CParserBase>(pReader, new CToyParser(false)));
+        return true;
+    }
+    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&) override
+    {
+        return false;
+    }
+    bool SetupReaderDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>, const std::wstring&,
+                             bool) override
+    {
+        return false;
+    }
+    void OnFileDocumentOpened(std::shared_ptr<ISynxDocument>, const std::wstring&, std::shared_ptr<IReader>) override {}
+    void OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*) override {}
+    std::wstring GetFactoryName() override { return L"ToySynxDocFactory"; }
+};
+
+// The manager lists each document by its host until the document closes, however it closes:
+// its host closing (which detaches the document before it tells of its close), or the manager
+// closing it. Rounds of hosts opened and closed in both ways, some open at once, leave no host
+// listed (an entry left holds the closed document's block through its weak reference) and no
+// document, and every closed document gone.
+TEST_F(SynxDocumentTest, ClosedDocumentsLeaveTheManagersListsWhicheverWayTheyClose)
+{
+    CSynxDocumentManager manager(nullptr);
+    auto pFactory = std::make_shared<CToyFactory>();
+    std::vector<std::weak_ptr<ISynxDocument>> aClosed;
+    for (int nRound = 0; nRound < 6; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        std::vector<CQuillmereDoc*> aHosts;
+        for (int i = 0; i < 3; ++i)
+        {
+            CQuillmereDoc* pHost = Open(L"page" + std::to_wstring(nRound) + L"_" + std::to_wstring(i) + L".toy", "a;\n");
+            ASSERT_NE(pHost, nullptr);
+            manager.OpenDocumentWith(pHost, pFactory);
+            std::shared_ptr<ISynxDocument> pDocument = manager.GetDocument(pHost);
+            ASSERT_NE(pDocument, nullptr);
+            EXPECT_EQ(pDocument->GetDocument(), pHost);
+            aClosed.push_back(pDocument);
+            aHosts.push_back(pHost);
+        }
+        EXPECT_EQ(manager.ListedHosts(), 3u);
+        EXPECT_EQ(manager.GetOpenDocuments().size(), 3u);
+        // One closed by the manager, the others by their hosts.
+        manager.CloseDocument(aHosts[nRound % 3]);
+        EXPECT_EQ(manager.ListedHosts(), 2u);
+        for (int i = 0; i < 3; ++i)
+            if (i != nRound % 3)
+            {
+                aHosts[std::size_t(i)]->SetModifiedFlag(false);
+                aHosts[std::size_t(i)]->OnCloseDocument();
+            }
+        for (int i = 0; i < 3; ++i)
+            if (i == nRound % 3)
+            {
+                aHosts[std::size_t(i)]->SetModifiedFlag(false);
+                aHosts[std::size_t(i)]->OnCloseDocument();
+            }
+        DocTest::Pump(20);
+        EXPECT_EQ(manager.ListedHosts(), 0u);
+        EXPECT_TRUE(manager.GetOpenDocuments().empty());
+    }
+    for (const std::weak_ptr<ISynxDocument>& pWeak : aClosed)
+        EXPECT_TRUE(pWeak.expired());
 }
 
 TEST(SynxDocumentAlone, CloseReleasesLastAddedFirstAndInitAddsNothingTwice)
