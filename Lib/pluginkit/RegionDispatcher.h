@@ -400,9 +400,12 @@ private:
     // Some consumer keeps the last region it passes over (HearPassing).
     bool m_bPasses = false;
 
-    // A file's parse makes a few dozen kinds. Listed kinds fill a quarter of the room at most,
-    // so that a look for a kind none of the consumers reads ends at the first or second slot.
-    static constexpr unsigned kSlotBits = 7;
+    // A file's parse makes a few dozen kinds, of a region set of a hundred and more numbered one
+    // after another (the default set spans more than 128 numbers: in a table of 128 slots some
+    // kinds a template's parse makes often shared a first slot, and each of their regions was
+    // looked for out of line). Listed kinds fill a quarter of the room at most, so that a look
+    // for a kind none of the consumers reads ends at the first or second slot.
+    static constexpr unsigned kSlotBits = 8;
     static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
     // The kind no region has, standing in the rest kinds' free places.
     static const SHeard s_nobody;

@@ -1144,8 +1144,9 @@ private:
     const std::size_t m_nFirst;
 };
 
-// Kinds whose numbers differ by the table's size share a first slot. Two dispatchers begun side
-// by side each learn one of two such groups (each kind in the first slot of its own table); the
+// Kinds whose numbers differ by a multiple of the table's size share a first slot (1,024 apart:
+// in a table of any size up to that). Two dispatchers begun side by side each learn one of two
+// such groups (each kind in the first slot of its own table); the
 // second keeps its answers beside the first's, where a look for each of its kinds ends, and a
 // kind of one group and the kind of the other sharing its slot are read differently: a later
 // dispatcher, asked about none of them, hears exactly the regions of the kinds read, in runs and
@@ -1157,7 +1158,7 @@ TEST(RegionDispatcher, KindsSharingAFirstSlotLearntSideBySideKeepTheirOwnAnswers
     for (const bool bRuns : {false, true})
     {
         SCOPED_TRACE(bRuns ? "in runs" : "one by one");
-        constexpr std::size_t kFirst = 30, kSecond = 22, kApart = 128;
+        constexpr std::size_t kFirst = 30, kSecond = 22, kApart = 1024;
         s_aMade.push_back(MakeKinds(kApart + kSecond));
         const auto& aMade = s_aMade.back();
         ASSERT_EQ(aMade[kApart]->KindNumber() - aMade[0]->KindNumber(), kApart) << "kinds made one after another";
