@@ -15,6 +15,7 @@
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/App.h"
+#include "Win/Heap.h"
 #include "bench/EndAt.h"
 
 #include <algorithm>
@@ -57,6 +58,8 @@ int Run(const std::filesystem::path& folder, int nRounds)
     }
 
     DocTest::Host();
+    // As the program does once its start is over: what the start freed goes back to the system.
+    Win::ReturnFreedMemory();
     const DocTest::SMemory before = DocTest::SettledMemory();
     QM::Bench::EndIfAt("before");
     DocTest::SMemory shown;
@@ -117,6 +120,11 @@ int Run(const std::filesystem::path& folder, int nRounds)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program's own main sets it: without it the C library maps a large file's
+    // blocks of its own or keeps them in the heap by its running estimate, and the ten files'
+    // resident figure fell into one of two modes some 4 MiB apart from run to run.
+    Win::PrepareHeap();
+    Win::JoinFreedBlocksAtOnce();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const char* pszFolder = std::getenv("QM_WORDPRESS_FOLDER");
     if (!pszFolder || !std::filesystem::exists(pszFolder))
