@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/SpareRoom.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 #include "Win/Reaper.h"
@@ -793,6 +794,9 @@ void CJSSemanticParser::OnParseEnd()
         m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
         m_bOpenMark = false;
     }
+    // The marks stay until the next pass, a large file's thousands of them (a mark holds the
+    // machine's state, some 330 bytes).
+    LetGoOfSpareRoom(m_aMarks);
     // Functions the text leaves open end where the JavaScript ends.
     m_aAreas.resize(m_nAreas);
     m_aAreas.back() = m_lastArea;

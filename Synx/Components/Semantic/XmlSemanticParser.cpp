@@ -445,6 +445,8 @@ void CXmlSemanticParser::OnParseEnd()
                 it->first->data.m_Data = it->second;
         rangeEnd = m_ptLastProcessed;
     }
+    // Needed no longer (the next pass starts a list of its own): a large page's are thousands.
+    m_aSaved = decltype(m_aSaved)();
     FinishTree(rangeEnd);
 }
 

@@ -6,6 +6,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/SpareRoom.h"
 #include "Synx/Components/SynxDocument/CommentText.h"
 #include "Synx/Parser/ParserBase.h"
 
@@ -170,6 +171,9 @@ void CVectorCommentRegion::OnParseEnd()
     // A step none of whose edits was lexed leaves the stored regions, and so the areas, as they
     // were.
     EndRun();
+    // A full run refilled the areas from nothing (an edit's changes a few in place).
+    if (m_eRun == ERun::Full)
+        LetGoOfSpareRoom(m_aAreas);
     m_eRun = ERun::None;
     m_pReader.reset();
 }

@@ -2,8 +2,10 @@
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/SpareRoom.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -42,7 +44,8 @@ SAreaRange CStringAreasKeeper::GetStringArea(const CTextPoint& pt)
 bool CStringAreasKeeper::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader>)
 {
     m_nFirstLine = 0;
-    if (change.m_nMode == SChangedRange::Full)
+    m_bFullRun = change.m_nMode == SChangedRange::Full;
+    if (m_bFullRun)
     {
         m_aAreas.clear();
         return true;
@@ -116,6 +119,14 @@ void CStringAreasKeeper::MoveAreas(const SChangedRange& change)
             pt->y += nLineDelta;
         }
     }
+}
+
+void CStringAreasKeeper::OnParseEnd()
+{
+    // Only after a full run: an edit's run changes a few areas in place, and a keystroke that
+    // adds one need not copy a large file's areas twice.
+    if (std::exchange(m_bFullRun, false))
+        LetGoOfSpareRoom(m_aAreas);
 }
 
 void CStringAreasKeeper::OpenArea(const SStateRegion& region)

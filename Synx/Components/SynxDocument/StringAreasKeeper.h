@@ -37,7 +37,7 @@ public:
     // the areas from its line on found again (true: the stored regions from GetNeededStart).
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     QM::Base::CTextPoint GetNeededStart() override { return QM::Base::CTextPoint(0, m_nFirstLine); }
-    void OnParseEnd() override {}
+    void OnParseEnd() override;
     void OnParseDone() override {}
     std::wstring GetHandlerName() override { return GetComponentName(); }
 
@@ -62,6 +62,8 @@ private:
     std::shared_ptr<IParser> m_pParser;
     // The line the accepted pass's regions are heard from.
     int m_nFirstLine = 0;
+    // The run refills the areas from nothing.
+    bool m_bFullRun = false;
 };
 
 class CPhpStringAreasKeeper : public CStringAreasKeeper

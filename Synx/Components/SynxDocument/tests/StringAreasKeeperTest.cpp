@@ -201,6 +201,42 @@ TEST(StringAreasKeeper, JsAreasComeFromTheFirstThreeStringRegions)
     EXPECT_EQ(keeper.GetComponentName(), L"CJSStringAreasKeeper");
 }
 
+// A full run refills the areas from nothing: once it ends they take no more room than an eighth
+// beyond themselves, every area as it came. The end of an edit's run leaves the room as it is
+// (an area typed in a large file copies its areas once, not twice).
+TEST(StringAreasKeeper, AFullRunsAreasKeepNoGrowthRoomAndAnEditsRunLeavesItsRoom)
+{
+    for (const int nAreas : {5, 1025, 70000})
+    {
+        SCOPED_TRACE(testing::Message() << nAreas << " areas");
+        SPhpFixture f;
+        ASSERT_TRUE(f.keeper.OnParseBegin(Change(SChangedRange::Full, {}, {}), nullptr));
+        for (int i = 0; i < nAreas; ++i)
+            f.AddString(4, i, 3);
+        const std::size_t nGrown = f.keeper.GetAreas().capacity();
+        f.keeper.OnParseEnd();
+        const std::vector<SAreaRange>& aAreas = f.keeper.GetAreas();
+        ASSERT_EQ(aAreas.size(), static_cast<std::size_t>(nAreas));
+        EXPECT_LE(aAreas.capacity() - aAreas.size(), aAreas.capacity() / 8) << "grown to " << nGrown;
+        for (int i = 0; i < nAreas; ++i)
+        {
+            ASSERT_EQ(aAreas[static_cast<std::size_t>(i)].start, CTextPoint(5, i));
+            ASSERT_EQ(aAreas[static_cast<std::size_t>(i)].end, CTextPoint(9, i));
+        }
+
+        // The next run is an edit's: it adds an area after the last, and its end keeps the room.
+        f.keeper.OnParseBegin(Change(SChangedRange::Full, {}, {}), nullptr);
+        for (int i = 0; i < nAreas; ++i)
+            f.AddString(4, i, 3);
+        f.keeper.OnParseBegin(Change(SChangedRange::Inserted, {0, nAreas}, {0, nAreas}), nullptr);
+        f.AddString(4, nAreas, 3);
+        const std::size_t nRoom = f.keeper.GetAreas().capacity();
+        f.keeper.OnParseEnd();
+        EXPECT_EQ(f.keeper.GetAreas().capacity(), nRoom);
+        EXPECT_EQ(f.keeper.GetAreas().size(), static_cast<std::size_t>(nAreas) + 1);
+    }
+}
+
 TEST(StringAreasKeeper, JoinsAndLeavesItsParser)
 {
     // A real parser over the toy language: its end list reaches the keeper
