@@ -46,15 +46,16 @@ struct STakenNodes final : Win::CReaped
     }
 };
 
-// Empties the tree as clear() does. A tree another thread built (the worker's pass, then this
-// thread's whole parse, or the other way round) holds thousands of blocks of that thread's heap,
-// each handed back under that heap's lock: the reaper does it beside the pass, which builds the
-// new tree at once. A tree built here is freed here, where its blocks are taken up again by the
-// new one (handed to the reaper, they went back under the lock this thread's allocations wait
-// for).
-void LetGoOfNodes(CSemanticTree& tree, bool bBuiltHere)
+// Empties the tree as clear() does. A tree built on the other side (a worker's pass, then a whole
+// parse on the document's own thread, or the other way round) holds thousands of blocks of the
+// other side's heap, each handed back under that heap's lock: the reaper does it beside the pass,
+// which builds the new tree at once. A tree built on the same side (the document's thread, or the
+// workers, which one after the other take up the heap the last one left) is freed in place, where
+// its blocks are taken up again by the new one: handed to the reaper, they went back under the
+// lock this side's allocations wait for.
+void LetGoOfNodes(CSemanticTree& tree, bool bSameSide)
 {
-    if (bBuiltHere || tree.empty())
+    if (bSameSide || tree.empty())
     {
         tree.clear();
         return;
@@ -142,8 +143,9 @@ void CXmlSemanticParser::Reset(bool)
     m_bFullPass = 1;
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
-    LetGoOfNodes(m_tree, m_builtOn == std::this_thread::get_id());
-    m_builtOn = std::this_thread::get_id();
+    const bool bAtHome = std::this_thread::get_id() == m_home;
+    LetGoOfNodes(m_tree, bAtHome == m_bBuiltAtHome);
+    m_bBuiltAtHome = bAtHome;
     m_aSaved.clear();
     m_bEndsMoved = false;
     m_Stack.clear();

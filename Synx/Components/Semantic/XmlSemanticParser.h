@@ -83,8 +83,10 @@ private:
     bool m_bEndsMoved = false;
     bool m_bPlainSteps = false;
     std::set<std::wstring> m_setVoidElements;
-    // The thread whose pass built the tree (see Reset).
-    std::thread::id m_builtOn = std::this_thread::get_id();
+    // The thread the parser was made on (the document's), and whether the tree was built there
+    // or on a worker (see Reset).
+    const std::thread::id m_home = std::this_thread::get_id();
+    bool m_bBuiltAtHome = true;
     bool m_bXmlMode;
     QM::Base::CTextPoint m_ptTagStart;
     QM::Base::CTextPoint m_ptLastEnd;
