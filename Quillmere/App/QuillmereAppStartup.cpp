@@ -52,6 +52,7 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Screen.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Heap.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
 #include "Win/Thread.h"
@@ -334,6 +335,8 @@ void CQuillmereApp::StartDesktopRegistration(std::vector<std::wstring> aExtensio
                 {
                     if (!stop.IsSet())
                         CRegistryInitializer::RegisterWithDesktop(pStore, aExtensions, pDesktop);
+                    // The next thread takes this thread's heap as it is left, its freed pages still held.
+                    Win::ReturnFreedMemory();
                     return 0;
                 },
                 Win::EThreadPriority::BelowNormal, "desktop registration");

@@ -16,6 +16,7 @@
 #include "Quillmere/Templates/TemplateCommands.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Heap.h"
 #include "Win/Folders.h"
 #include "Win/Path.h"
 #include "Win/Thread.h"
@@ -292,6 +293,8 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
             [sTo = m_sUserFolder, aNew](const Win::CStopFlag&) -> unsigned
             {
                 WriteMissingFiles(sTo, aNew);
+                // The next thread takes this thread's heap as it is left, its freed pages still held.
+                Win::ReturnFreedMemory();
                 return 0;
             },
             Win::EThreadPriority::BelowNormal, "template copy");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <malloc.h>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@ struct SMapping
     std::string sName;
     std::string sFlags; // VmFlags of /proc/self/smaps
     long nLargePagesKb = 0; // its AnonHugePages
+    long nResidentKb = 0;   // its Rss
 };
 
 // The mapping of this process that holds the address; an empty one when none does.
@@ -57,6 +60,8 @@ SMapping MappingOf(const void* p)
             found.sFlags = sLine.substr(8) + " ";
         else if (bInside && sLine.rfind("AnonHugePages:", 0) == 0)
             found.nLargePagesKb = std::stol(sLine.substr(14));
+        else if (bInside && sLine.rfind("Rss:", 0) == 0)
+            found.nResidentKb = std::stol(sLine.substr(4));
     }
     return found;
 }
@@ -179,6 +184,88 @@ TEST(HeapTest, AThreadsReservedRoomIsTakenWithoutTouchingItsPages)
             std::exit(nFailed);
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+
+// The bits of what failed in AThreadsFreedHeapGoesBackWhenItsWorkIsDone, run in its child.
+int ThreadHeapPagesLeft()
+{
+    Win::PrepareHeap();
+    Win::JoinFreedBlocksAtOnce();
+    constexpr long kBuilt = 8L << 20;
+    // Rows: give the pages back, free in a seeded order (else as allocated), keep the first block.
+    struct SRow
+    {
+        bool bReturn;
+        bool bShuffled;
+        bool bKeepFirst;
+    };
+    const SRow aRows[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true},
+                          {false, true, true}};
+    int nFailed = 0;
+    int nRow = 0;
+    std::vector<void*> aKept;
+    for (const SRow& row : aRows)
+    {
+        // Where the thread's heap lies: its blocks' mapping, read once the thread has ended.
+        const void* pInHeap = nullptr;
+        std::thread(
+            [&]
+            {
+                std::mt19937 random(2027u + unsigned(nRow));
+                std::vector<void*> aBlocks;
+                for (long nTaken = 0; nTaken < kBuilt;)
+                {
+                    const std::size_t n = 256 + random() % 3000;
+                    aBlocks.push_back(std::memset(std::malloc(n), 1, n));
+                    nTaken += long(n);
+                }
+                pInHeap = aBlocks[aBlocks.size() / 2];
+                if (row.bKeepFirst)
+                {
+                    aKept.push_back(aBlocks.front());
+                    aBlocks.erase(aBlocks.begin());
+                }
+                if (row.bShuffled)
+                    std::shuffle(aBlocks.begin(), aBlocks.end(), random);
+                for (void* p : aBlocks)
+                    std::free(p);
+                if (row.bReturn)
+                    Win::ReturnFreedMemory();
+            })
+            .join();
+        const long nLeft = MappingOf(pInHeap).nResidentKb * 1024;
+        // The blocks the thread's cache of freed blocks holds until it ends keep their pages.
+        if (row.bReturn ? nLeft > kBuilt * 3 / 8 : nLeft < kBuilt / 2)
+            nFailed |= 1 << nRow;
+        ++nRow;
+    }
+    // The main heap's freed memory stays its own.
+    const long nBefore = ResidentPages();
+    std::vector<void*> aBlocks;
+    for (long nTaken = 0; nTaken < kBuilt; nTaken += 2000)
+        aBlocks.push_back(std::memset(std::malloc(2000), 1, 2000));
+    for (void* p : aBlocks)
+        std::free(p);
+    if ((ResidentPages() - nBefore) * 4096 < kBuilt / 2)
+        nFailed |= 1 << nRow;
+    for (void* p : aKept)
+        std::free(p);
+    return nFailed;
+}
+
+} // namespace
+
+// A thread that built and freed megabytes gives most of its heap's pages back when it asks as its
+// work ends, however its blocks were freed and with a block kept; without the call the same work
+// leaves them resident for the next thread that takes the heap (the check that the measure sees
+// it). Later frees on the main heap keep their memory, as PrepareHeap set it to.
+TEST(HeapTest, AThreadsFreedHeapGoesBackWhenItsWorkIsDone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ThreadHeapPagesLeft()), testing::ExitedWithCode(0), "");
 }
 
 namespace

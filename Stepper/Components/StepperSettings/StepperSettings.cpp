@@ -17,6 +17,7 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Heap.h"
 #include "Win/Random.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
@@ -111,6 +112,9 @@ void CStepperSettings::StartDetection() const
             [fnDetect, pAlive](const Win::CStopFlag&) -> unsigned
             {
                 fnDetect();
+                // Its reading of every server's files and PHP's answers is over: the next thread takes
+                // this thread's heap as it is left, its freed pages still held.
+                Win::ReturnFreedMemory();
                 // Nobody waits for the detection: its findings become the settings' defaults
                 // on the user-interface thread when it ends.
                 Win::PostToUIThread(
@@ -494,6 +498,8 @@ void CStepperSettings::FindPhpExePathLater(std::function<void(const std::wstring
             [fnFind, fnFound, pAlive](const Win::CStopFlag&) -> unsigned
             {
                 std::wstring sFound = fnFind();
+                // As the detection's thread does.
+                Win::ReturnFreedMemory();
                 Win::PostToUIThread(
                     [pAlive, fnFound, sFound = std::move(sFound)]
                     {
