@@ -10,7 +10,10 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -26,9 +29,11 @@ namespace
 constexpr const char* kCharInfoSource = "Editor/Components/View/CharInfo";
 
 constexpr int kStyles = 4;
-// Characters of the Basic Multilingual Plane have a flat table; the rare ones
-// above it a small map.
+// Characters of the Basic Multilingual Plane have a table in blocks of 256, each made when a
+// character of it is first measured (a flat table was 512 KiB a style, and a PHP file meets a few
+// blocks); the rare ones above it a small map.
 constexpr std::size_t kTableSize = 65536;
+constexpr std::size_t kBlockSize = 256;
 
 void CheckAlive(bool bAlive, int nLine)
 {
@@ -60,12 +65,22 @@ public:
         const auto code = static_cast<std::uint32_t>(ch);
         if (code < kTableSize)
         {
-            std::vector<Win::SIZE>& table = m_aTables[nStyle];
-            if (table.empty())
-                table.resize(kTableSize, Win::SIZE{0, 0});
-            return &table[code];
+            std::unique_ptr<TBlock>& pBlock = m_aBlocks[nStyle][code / kBlockSize];
+            if (!pBlock)
+                pBlock = std::make_unique<TBlock>(); // every size (0, 0)
+            return &(*pBlock)[code % kBlockSize];
         }
         return &m_aOthers[nStyle][code];
+    }
+
+    // The bytes of the blocks made (the maps of the rare characters left out).
+    std::size_t BlockBytes() const
+    {
+        std::size_t nBytes = 0;
+        for (const auto& aBlocks : m_aBlocks)
+            for (const std::unique_ptr<TBlock>& pBlock : aBlocks)
+                nBytes += pBlock ? sizeof(TBlock) : 0;
+        return nBytes;
     }
 
     // Every view's tables of one font, alive while a view uses them.
@@ -86,7 +101,8 @@ public:
     }
 
 private:
-    std::vector<Win::SIZE> m_aTables[kStyles];
+    using TBlock = std::array<Win::SIZE, kBlockSize>;
+    std::array<std::unique_ptr<TBlock>, kTableSize / kBlockSize> m_aBlocks[kStyles];
     std::unordered_map<std::uint32_t, Win::SIZE> m_aOthers[kStyles];
 };
 
@@ -151,6 +167,11 @@ Win::SIZE CCharInfo::MeasureStyled(const SDocCharData& cell)
 Win::SIZE CCharInfo::MeasurePlain(wchar_t ch)
 {
     return Measure(ch, 0);
+}
+
+std::size_t CCharInfo::TableBytes()
+{
+    return Tables().BlockBytes();
 }
 
 Win::SIZE CCharInfo::Lookup(wchar_t ch, int nStyle)

@@ -9,6 +9,7 @@
 
 #include <boost/signals2/trackable.hpp>
 
+#include <cstddef>
 #include <memory>
 
 namespace QM::Editor
@@ -38,6 +39,9 @@ public:
     Win::SIZE MeasureStyled(const SDocCharData& cell);
     // Measures with the editor font as it is, without the tables.
     Win::SIZE MeasurePlain(wchar_t ch);
+
+    // The bytes the size tables of the font take (shared with the other views of it).
+    std::size_t TableBytes();
 
     // Forgets the tables of the previous font (the settings' font changed).
     void OnFontChanged();

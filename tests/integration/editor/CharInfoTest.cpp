@@ -146,6 +146,32 @@ TEST_F(CharInfo, AFontChangeMeasuresAgainAndViewsShareTheirFont)
     EXPECT_EQ(first.GetDefaultCharSize().cy, small.cy);
 }
 
+// The sizes are kept in blocks of 256 characters made as characters of them are met: a view that
+// met ASCII, Latin-1, a Greek and a CJK letter in two styles holds a few blocks, not a table of the
+// whole plane (512 KiB a style). Each size, first measured or read back, is the font's own, at
+// both edges of a block.
+TEST_F(CharInfo, TheSizeTablesHoldOnlyTheBlocksOfCharactersMet)
+{
+    CCharInfo info(&m_wnd, m_pSettings);
+    const wchar_t aChars[] = {L' ', L'a', L'~', static_cast<wchar_t>(0xFF), static_cast<wchar_t>(0x100),
+                              static_cast<wchar_t>(0x3A9), static_cast<wchar_t>(0x4E2D), static_cast<wchar_t>(0xFFFD)};
+    for (int nRead = 0; nRead < 2; ++nRead)
+        for (const wchar_t ch : aChars)
+            for (const int nStyle : {0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(ch) << " style " << nStyle);
+                const Win::SIZE size = info.GetCharSizeAt(Cell(ch, nStyle), 0);
+                const Win::SIZE direct = Direct(*m_pSettings, ch, nStyle);
+                EXPECT_EQ(size.cx, direct.cx);
+                EXPECT_EQ(size.cy, direct.cy);
+            }
+    // Blocks 0x00, 0x01, 0x03, 0x4E and 0xFF in each of the two styles (more where another view of
+    // the font met other characters, but nowhere near a whole plane's table).
+    const std::size_t nBlock = 256u * sizeof(Win::SIZE);
+    EXPECT_GE(info.TableBytes(), 2u * 5u * nBlock);
+    EXPECT_LE(info.TableBytes(), 2u * 32u * nBlock);
+}
+
 TEST_F(CharInfo, ADeadWindowOrSettingsIsRefused)
 {
     auto pWnd = std::make_unique<CFakeWnd>();
