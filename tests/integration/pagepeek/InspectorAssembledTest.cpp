@@ -188,6 +188,26 @@ protected:
             },
             15000);
     }
+    // The page opened and inspected, its linked sheet open, the element clicked and its rules
+    // shown with the text in the pane; the sheet's document.
+    void ClickedWithTheSheetOpen(const std::wstring& sId, const std::wstring& sShown, QM::SDK::IDocument*& pSheet)
+    {
+        ASSERT_TRUE(OpenSite());
+        ASSERT_TRUE(ToInspector());
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+        ASSERT_TRUE(ClickElement(sId));
+        ASSERT_TRUE(PaneShows(sShown)) << Narrow(PaneText());
+    }
+    // Keys typed into the pane after the text there reach the sheet, which then holds sWritten.
+    void TypedAfterReachTheSheet(const std::wstring& sAfter, const std::string& sKeys, QM::SDK::IDocument* pSheet,
+                                 const std::wstring& sWritten)
+    {
+        ASSERT_TRUE(CaretAfter(sAfter)) << Narrow(PaneText());
+        TypeInPane(sKeys);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(sWritten) != std::wstring::npos; },
+                                       kPageWaitMs))
+            << Narrow(TextOf(pSheet));
+    }
     // The inspector shown, the heading clicked and the two digits of its style block's
     // "font-size : 40px" selected in the CSS pane with the keyboard; the pane's widget.
     void SelectTheHeadingsFontSizeDigits(QWidget*& pPaneWidget)
@@ -488,18 +508,52 @@ TEST_F(AssembledHost, ASheetMapThatCouldNotReadThePageIsMadeAgainForTheNextClick
     EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
 }
 
+// A linked sheet's parse told while the program waits for the page (a pick waits so for the
+// element's place) cannot have the sheet's rules refilled then, which asks the page: it is taken
+// once the wait is over. Taken inside the wait, the refill failed and the
+// pane kept the element's rules as they were before the parse, for good.
+TEST_F(AssembledHost, ALinkedSheetsParseToldWhileTheProgramWaitsForThePageReachesThePaneOnceTheWaitIsOver)
+{
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickedWithTheSheetOpen(L"cell", L"padding : 2px", pSheet));
+
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = InspectorTest::SynxDocOf(pSheet);
+    ASSERT_NE(pParsed, nullptr);
+    bool bToldInWait = false;
+    {
+        Win::CBoundedWait wait;
+        // The wait ends a turn after the parse's notice, which the sheet's own hook hears first.
+        boost::signals2::scoped_connection parsed = pParsed->sigParsed.connect(
+            [&](QM::SyntaxParser::ISynxDocument*)
+            {
+                bToldInWait = Win::CBoundedWait::IsWaiting();
+                QTimer::singleShot(0, [&] { wait.Finish(); });
+            });
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               const int nAt = int(std::string("td { padding: ").size());
+                               CCSSRuleCodeChanger::ReplaceRange(pSheet->GetActiveView()->GetViewEdit(), {nAt, 3},
+                                                                 {nAt + 1, 3}, L"6");
+                               InspectorTest::ParseNow(pSheet, L"CSS");
+                           });
+        ASSERT_EQ(wait.Wait(kPageWaitMs), Win::CBoundedWait::EEnd::Finished);
+    }
+    ASSERT_TRUE(bToldInWait);
+    ASSERT_NE(TextOf(pSheet).find(L"\ntd { padding: 6px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    EXPECT_TRUE(PaneShows(L"padding : 6px")) << Narrow(PaneText());
+    // The pane's next key is written into the rule as the sheet has it now.
+    TypedAfterReachTheSheet(L"padding : 6", "1", pSheet, L"padding : 61px");
+}
+
 // The CSS pane shows an element's rules as its linked sheet's last parse gave them. An edit of the
 // sheet made outside the pane (in its own editor here; a key typed into the pane whose parse comes
 // after the next click likewise) reaches the element shown with the sheet's next parse, without
 // another click, and the pane's next key is written into the rule as the sheet has it now.
 TEST_F(AssembledHost, ALinkedSheetsRuleChangedOutsideThePaneShowsInItOnceTheSheetIsParsed)
 {
-    ASSERT_TRUE(OpenSite());
-    ASSERT_TRUE(ToInspector());
     QM::SDK::IDocument* pSheet = nullptr;
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
-    ASSERT_TRUE(ClickElement(L"head"));
-    ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+    ASSERT_NO_FATAL_FAILURE(ClickedWithTheSheetOpen(L"head", L"rgb(0, 0, 20)", pSheet));
 
     // The class rule's colour replaced in the sheet's editor, as a paste does.
     QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
@@ -516,6 +570,34 @@ TEST_F(AssembledHost, ALinkedSheetsRuleChangedOutsideThePaneShowsInItOnceTheShee
         << Narrow(TextOf(pSheet));
     EXPECT_NE(TextOf(pSheet).find(L"\ntd { padding: 2px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
     EXPECT_EQ(TextOf(pSheet).find(L"rgb(0, 0, 20)"), std::wstring::npos) << Narrow(TextOf(pSheet));
+}
+
+// An element that no rule reaches shows an empty pane; a rule the sheet is given for it in its own
+// editor reaches the pane with the sheet's next parse, as a changed rule does.
+TEST_F(AssembledHost, AnElementShownWithoutAnyRuleShowsTheRuleItsLinkedSheetIsGivenOnceTheSheetIsParsed)
+{
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickedWithTheSheetOpen(L"head", L"rgb(0, 0, 20)", pSheet));
+    ASSERT_TRUE(ClickElement(L"last"));
+    ASSERT_TRUE(DocTest::PumpUntil(
+        [&]
+        {
+            return PaneText().find(L"color") == std::wstring::npos &&
+                   Storage()->GetDynCSSManager()->GetDynContent()->GetState() == 0;
+        },
+        15000))
+        << Narrow(PaneText());
+    ASSERT_EQ(PaneText().find_first_not_of(L"\r\n"), std::wstring::npos) << Narrow(PaneText());
+
+    // A rule for it added at the sheet's end, as a paste there does.
+    QM::Editor::IViewEdit* pSheetEdit = pSheet->GetActiveView()->GetViewEdit();
+    CCSSRuleCodeChanger::ReplaceRange(pSheetEdit, {0, 4}, {0, 4}, L"#last { margin: 7px }\n");
+    ASSERT_NE(TextOf(pSheet).find(L"\n#last { margin: 7px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    EXPECT_TRUE(PaneShows(L"margin : 7px")) << Narrow(PaneText());
+    // The pane's next key is written into that rule (the page has the sheet's file as it was until
+    // the sheet is saved).
+    TypedAfterReachTheSheet(L"margin : 7", "1", pSheet, L"margin : 71px");
+    EXPECT_NE(TextOf(pSheet).find(L"\ntd { padding: 2px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
 }
 
 // A style block after the linked sheet wins the page's cascade over the sheet's rules of equal

@@ -118,6 +118,7 @@ void CDynCSSCodeContentHighLighter::KeepShown(const std::shared_ptr<IContentNode
 {
     m_pShown = pNode;
     m_sShown = StrippedOfLineBreaks(sText);
+    m_bShown = true;
     section.SetShownFlag(1);
     WatchEdits();
     m_bEditedSinceShown = false;
@@ -169,7 +170,7 @@ void CDynCSSCodeContentHighLighter::ShowAgain()
 bool CDynCSSCodeContentHighLighter::ShowsLastSection() const
 {
     QM::Editor::IViewEdit* pView = m_pViewHolder ? m_pViewHolder->GetViewEdit() : nullptr;
-    return pView && !m_sShown.empty() && !m_bEditedSinceShown &&
+    return pView && m_bShown && !m_bEditedSinceShown &&
            StrippedOfLineBreaks(pView->GetDocBuffer()->GetText(L"\n")) == m_sShown;
 }
 

@@ -90,9 +90,12 @@ private:
     CBufferCSSContent* m_pSourceContent = nullptr;
     CDynCSSCodeContent* m_pCodeContent = nullptr;
     QM::SDK::IStandartView* m_pViewHolder = nullptr;
-    // The last section shown and its text as shown, without its line breaks.
+    // The last section shown and its text as shown, without its line breaks. An element no rule
+    // reaches is shown too, with no text: a sheet parsed later or given a rule for it brings its
+    // rules with ShowAgain.
     std::weak_ptr<IContentNode> m_pShown;
     std::wstring m_sShown;
+    bool m_bShown = false;
     // The pane's text changed since it was last filled, other than by its own filling.
     bool m_bEditedSinceShown = false;
     bool m_bWriting = false;

@@ -250,14 +250,14 @@ void CHTMLCodeViewController::OnNavigatorStarted()
         boost::bind(&CHTMLCodeViewController::OnCaretMoved, this));
 }
 
-void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
+bool CCodeContentViewController::PutOffParseDuringWait()
 {
     if (Win::CBoundedWait::IsWaiting() && Win::CApp::Get())
     {
         m_parser.disconnect();
         m_bParseDeferred = true;
         CheckDeferredParseLater();
-        return;
+        return true;
     }
     // A notice held by a wait is taken by this later one: the trees are read now, as the later
     // pass left them. Left to its check, it came after the refill this notice brings, when the
@@ -265,6 +265,13 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
     // records without a refill, and every node of the source then stood for another tag's record
     // (a click on the heading put the caret on the style block's end tag).
     m_bParseDeferred = false;
+    return false;
+}
+
+void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
+{
+    if (PutOffParseDuringWait())
+        return;
     if (AwaitsLaterPass(m_sLanguage) || (m_pEmbeddedCSS && AwaitsLaterPass(L"CSS")))
     {
         ConnectParser();
@@ -284,7 +291,7 @@ void CHTMLCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocumen
     m_pFrame->SetRefreshFlag(1);
 }
 
-void CHTMLCodeViewController::CheckDeferredParseLater()
+void CCodeContentViewController::CheckDeferredParseLater()
 {
     if (m_bCheckQueued)
         return;
@@ -336,6 +343,8 @@ void CStaticCSSCodeViewController::Attach()
 
 void CStaticCSSCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
 {
+    if (PutOffParseDuringWait())
+        return;
     if (m_nReparsePending != 0)
     {
         if (!FindSemanticParser(L"CSS"))

@@ -147,6 +147,11 @@ protected:
     // document's parser is still to tell of itself: the keeper only moved them along, and the
     // parse told now is an earlier text's (a whole parse made on the spot reads every edit).
     bool AwaitsLaterPass(const std::wstring& sLanguage);
+    // Whether the parse heard now is put off, for OnParsed once the wait running now (the
+    // program asking the page something) is over: a refill asks the page too, which cannot be
+    // asked then, and the refill's notice would be lost. Otherwise a parse put off before is
+    // taken now, by the caller.
+    bool PutOffParseDuringWait();
 
     boost::signals2::scoped_connection m_buffer;
     boost::signals2::scoped_connection m_saved;
@@ -158,6 +163,17 @@ protected:
     int m_nFilled = 1;
     int m_nCaretSyncSuspended = 0;
     int m_nInspectorEdit = 0;
+
+private:
+    // A check, a few milliseconds on, that takes the parse heard during a wait once no wait
+    // runs, and queues itself again while one does; one at a time.
+    void CheckDeferredParseLater();
+
+    // A parse heard during a wait is still to be taken; its check is queued.
+    bool m_bParseDeferred = false;
+    bool m_bCheckQueued = false;
+    // Expires with the controller: a queued check finds it gone.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 // The HTML source pane's controller: its caret moves go to the code navigator.
@@ -189,18 +205,9 @@ public:
     bool IsCaretHooked() const { return m_caret.connected(); }
 
 private:
-    // A check, a few milliseconds on, that takes the parse heard during a wait once no wait
-    // runs, and queues itself again while one does; one at a time.
-    void CheckDeferredParseLater();
-
     CFrameStorage* m_pFrame;
     CCodeContentNavigator* m_pNavigator;
     boost::signals2::scoped_connection m_caret;
-    // A parse heard during a wait is still to be taken; its check is queued.
-    bool m_bParseDeferred = false;
-    bool m_bCheckQueued = false;
-    // Expires with the controller: a queued check finds it gone.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 // A CSS document's pane.
@@ -217,7 +224,8 @@ public:
     void Attach() override;
     void OnNavigatorStarted() override {}
     // A reparse asked for by Attach rebuilds first and has the manager refill from its first
-    // filler's source.
+    // filler's source. Heard while the program waits for the page (a pick asking where an
+    // element is), it is taken once the wait is over, as the page's source pane takes its own.
     void OnParsed(QM::SyntaxParser::ISynxDocument* pDocument) override;
 
     bool IsReparsePending() const { return m_nReparsePending != 0; }
