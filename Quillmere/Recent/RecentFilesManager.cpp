@@ -349,14 +349,15 @@ std::vector<SRecentFileInfo> CRecentFilesManager::LoadOpenedFiles()
 namespace
 {
 
-// Puts the caret at the stored position: a line past the end raises (and
-// nothing changes); a column at or past the line's end leaves the caret alone.
+// Puts the caret at the stored position. A caret at a line's end (a blank line, after a closing
+// brace) is as much a place as any; the file may have been shortened on disk since the caret was
+// recorded, and then the caret goes to the nearest place the text still has.
 void RestoreCaret(QM::Editor::IViewEdit& view, int nX, int nY)
 {
     QM::Editor::CTextIterator pos = view.GetDocBuffer()->Begin();
-    pos.SetPos(nX, nY);
-    if (nX >= pos.GetCurLineLength())
-        return;
+    const int nLine = std::clamp(nY, 0, pos.GetLinesCount() - 1);
+    pos.SetPos(0, nLine);
+    pos.SetPos(std::clamp(nX, 0, pos.GetCurLineLength()), nLine);
     QM::Editor::ITextProcessor* pProcessor = view.GetTextProcessor();
     pProcessor->GetSelection()->SetSel(
         QM::Editor::SViewRange(*view.GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);

@@ -23,6 +23,8 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +105,59 @@ TEST_F(RestoreViewTest, TheNextStartReopensTheFilesWithTheirEncodingsAndCarets)
     EXPECT_EQ(Manager().GetActiveDocument(), Manager().FindDocument(File(L"be.php")));
     // A stored session is restored once.
     EXPECT_TRUE(Recent()->LoadOpenedFiles().empty());
+}
+
+// The caret a file had when the last run ended comes back at the next start wherever it stood,
+// clamped to the file when it was shortened on disk meanwhile, and in sight once the main window
+// shows (at a start it shows after the files have opened).
+TEST_F(RestoreViewTest, TheNextStartPutsTheCaretWhereItWasAndInSight)
+{
+    const int kMethods = 25; // 310 lines
+    struct SCase
+    {
+        const char* szName;
+        QM::Base::CTextPoint caret;
+        int nMethodsOnDisk; // the file as rewritten before the start (0: unchanged)
+        QM::Base::CTextPoint expected;
+    };
+    const SCase aCases[] = {
+        {"first screen", {3, 11}, 0, {3, 11}},
+        {"far down", {1, 200}, 0, {1, 200}},
+        {"far down, a blank line", {0, 206}, 0, {0, 206}},
+        {"far down, a line's end", {2, 211}, 0, {2, 211}},
+        {"the empty last line", {0, 309}, 0, {0, 309}},
+        {"past the end of the shortened file", {1, 250}, 10, {0, 129}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        CQuillmereDoc* pDoc = Open(L"Catalogue.php", PhpClassSource(kMethods));
+        ASSERT_NE(pDoc, nullptr);
+        QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
+        pMain->resize(1000, 700);
+        pMain->show();
+        Pump(100);
+        WalkCaretTo(ViewOf(pDoc), c.caret.x, c.caret.y);
+        ASSERT_EQ(CaretOf(pDoc), c.caret);
+
+        CRestoreView closing(&Host());
+        closing.CollectState();
+        CloseAll();
+        closing.SaveSession();
+        if (c.nMethodsOnDisk > 0)
+            Win::WriteFileAtomic(File(L"Catalogue.php"), PhpClassSource(c.nMethodsOnDisk));
+
+        pMain->hide();
+        CRestoreView starting(&Host());
+        starting.RestoreSession(false);
+        pMain->show();
+        Pump(200);
+        CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"Catalogue.php")));
+        ASSERT_NE(pReopened, nullptr);
+        EXPECT_EQ(CaretOf(pReopened), c.expected);
+        EXPECT_TRUE(CaretInSight(pReopened));
+        CloseAll();
+    }
 }
 
 TEST_F(RestoreViewTest, OptionOffMissingFilesAndANewNameWhileClosing)

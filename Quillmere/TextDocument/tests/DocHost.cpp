@@ -129,6 +129,44 @@ QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
     return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
 }
 
+void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine)
+{
+    QWidget* pWidget = pView->GetWidget();
+    QTest::keyClick(pWidget, Qt::Key_Home, Qt::ControlModifier);
+    QM::SDK::IDocument* pDocument = pView->GetDocument();
+    // Bounded: Down stops moving at the last shown line.
+    for (int nLast = -1; CaretOf(pDocument).y < nLine && CaretOf(pDocument).y != nLast;)
+    {
+        nLast = CaretOf(pDocument).y;
+        QTest::keyClick(pWidget, Qt::Key_Down);
+    }
+    for (int i = 0; i < nColumn; ++i)
+        QTest::keyClick(pWidget, Qt::Key_Right);
+}
+
+bool CaretInSight(QM::SDK::IDocument* pDocument)
+{
+    QM::Editor::IVisible* pVisible = pDocument->GetActiveView()->GetViewEdit()->GetTextProcessor()->GetVisible();
+    const Win::RECT rc = pVisible->GetTextRect();
+    const Win::POINT caret = pVisible->GetCaretClientPos();
+    return caret.x >= rc.left && caret.x <= rc.right && caret.y >= rc.top && caret.y < rc.bottom;
+}
+
+std::string PhpClassSource(int nMethods)
+{
+    std::string s = "<?php\n\ndeclare(strict_types=1);\n\nnamespace Shop;\n\nfinal class Catalogue\n{\n";
+    for (int i = 0; i < nMethods; ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "\t/**\n\t * Price of item " + n + " with its tax.\n\t */\n";
+        s += "\tpublic function price" + n + "(int $count, float $rate = 0.2): float\n\t{\n";
+        s += "\t\t$net = $count * " + n + ".5;\n\n";
+        s += "\t\treturn match (true) {\n\t\t\t$net > 100 => $net * (1 + $rate),\n\t\t\tdefault => $net,\n\t\t};\n";
+        s += "\t}\n";
+    }
+    return s + "}\n";
+}
+
 Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y)
 {
     QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();

@@ -56,6 +56,15 @@ void Type(CQuillmereView* pView, const std::string& sKeys);
 // The caret of the document's active view: put there with nothing selected, and read back.
 void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
 QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
+// Walks the caret with the keyboard as a user would: Ctrl+Home, Down until line nLine (or the
+// last line the view shows), then Right nColumn times.
+void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine);
+// True when the caret of the document's active view stands inside the view's text area.
+bool CaretInSight(QM::SDK::IDocument* pDocument);
+// A PHP 8 class file as people keep one: tab indents, doc comments and blank lines between
+// nMethods methods of twelve lines each: method i starts at line 8 + 12 * i (from 0), its blank
+// line is 6 lines further, and the file ends with "}" on line 8 + 12 * nMethods and a line break.
+std::string PhpClassSource(int nMethods);
 // A client point of the view two pixels inside the cell of the character (x, y): where a mouse
 // resting on that character stands.
 Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y);

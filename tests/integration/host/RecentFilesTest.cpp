@@ -716,14 +716,26 @@ TEST_F(CRecentViewTest, AClosingViewRecordsItsFileAndTheNextViewGetsTheStateBack
     EXPECT_EQ(m_nChanges, 4);
 }
 
-TEST_F(CRecentViewTest, AStoredCaretOutsideTheTextLeavesTheCaretAlone)
+// The text is "first line\n\tsecond line\nthird": a line's end is a place of its own, and a caret
+// past the text (the file shortened on disk since) goes to the nearest place it still has.
+TEST_F(CRecentViewTest, AStoredCaretAtALinesEndIsKeptAndOnePastTheTextIsBroughtIntoIt)
 {
     struct SCase
     {
         int nX, nY;
+        QM::Base::CTextPoint expected;
         bool bFires; // a caret that was never recorded ends the restore before the signal
     };
-    const SCase aCases[] = {{2, 9, true}, {11, 2, true}, {5, 2, true}, {-1, 1, false}, {3, -1, false}};
+    const SCase aCases[] = {
+        {5, 2, {5, 2}, true},     // the last line's end
+        {12, 1, {12, 1}, true},   // a middle line's end
+        {11, 2, {5, 2}, true},    // past the last line's end
+        {40, 0, {10, 0}, true},   // past a line's end
+        {2, 9, {2, 2}, true},     // past the last line: its column kept
+        {9, 9, {5, 2}, true},     // past the last line and its end
+        {-1, 1, {0, 0}, false},   // none recorded
+        {3, -1, {0, 0}, false},
+    };
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(std::to_string(c.nX) + "," + std::to_string(c.nY));
@@ -737,7 +749,7 @@ TEST_F(CRecentViewTest, AStoredCaretOutsideTheTextLeavesTheCaretAlone)
         auto pView = Open(document);
         // The blocks are given back before the caret is tried.
         EXPECT_EQ(pView->m_folding.m_aRestored, info.blocks);
-        EXPECT_EQ(pView->Caret(), QM::Base::CTextPoint(0, 0));
+        EXPECT_EQ(pView->Caret(), c.expected);
         EXPECT_EQ(m_nChanges, c.bFires ? 1 : 0);
         pView->m_bHasEdit = false; // not recorded on closing: the entry stays as it was
         pView.reset();

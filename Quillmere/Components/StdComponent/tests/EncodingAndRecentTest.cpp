@@ -2,6 +2,7 @@
 #include "Lib/navigator/FileLink.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Components/StdComponent/Commands/ChangeEncoding.h"
+#include "Quillmere/Components/StdComponent/Commands/CloseAll.h"
 #include "Quillmere/Components/StdComponent/Commands/CopyPath.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
 #include "Quillmere/FileDialogs/ChangeEncDlg.h"
@@ -19,6 +20,9 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/ICodeColapsingManager.h"
+#include "Lib/testing/ParserComponentStub.h"
+#include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -312,4 +316,99 @@ TEST_F(EncodingAndRecentTest, CopyCommandsPutTheActiveDocumentsNameFolderAndPath
     // Nothing open: nothing copied, nothing raised.
     Manager().CloseAll()->Close();
     pPath->Execute(0);
+}
+
+// The caret a file had when its tab was closed comes back when it is opened from the recent
+// list, wherever it stood (a blank line, a line end, far below the first screen), clamped to
+// what the file holds when it changed on disk meanwhile, and in sight; a folded block stays
+// folded.
+TEST_F(EncodingAndRecentTest, AFileReopenedFromTheRecentListGetsItsCaretBackAndInSight)
+{
+    const int kMethods = 25; // 310 lines; the last, after the closing brace, is empty
+    struct SCase
+    {
+        const char* szName;
+        QM::Base::CTextPoint caret;    // where the keys put it before the close
+        int nMethodsOnDisk;            // the file as rewritten while closed (0: unchanged)
+        bool bFoldAbove;               // a method above the caret folded before the close
+        QM::Base::CTextPoint expected; // where it stands after the reopen
+    };
+    const SCase aCases[] = {
+        {"first screen", {2, 12}, 0, false, {2, 12}},
+        {"far down", {1, 200}, 0, false, {1, 200}},
+        {"far down, a blank line", {0, 206}, 0, false, {0, 206}},
+        {"far down, a line's end", {2, 211}, 0, false, {2, 211}},
+        {"the closing brace", {1, 308}, 0, false, {1, 308}},
+        {"the empty last line", {0, 309}, 0, false, {0, 309}},
+        {"past the end of the shortened file", {1, 250}, 10, false, {0, 129}},
+        {"past the end of its shortened line", {3, 200}, 16, false, {1, 200}},
+        {"below a folded block", {1, 200}, 0, true, {1, 200}},
+    };
+    // The blocks come from a plain bracket matcher over the file as it is on disk.
+    auto pParser = std::make_shared<FoldingTest::CStandInParser>();
+    QM::Testing::CParserComponentSwap swap(Host(), pParser);
+    auto fnParsed = [&](const std::string& sText)
+    {
+        pParser->m_brackets[L"PHP"] = FoldingTest::BracketsOf(std::wstring(sText.begin(), sText.end()));
+        pParser->Parsed();
+    };
+    CmdPtr<CCloseWindow> pClose(new CCloseWindow(&Host()));
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        CQuillmereDoc* pDoc = Open(L"Catalogue.php", PhpClassSource(kMethods));
+        ASSERT_NE(pDoc, nullptr);
+        QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
+        pMain->resize(1000, 700);
+        pMain->show();
+        Pump(100);
+        QM::SDK::ICodeColapsingManager* pFolding = ViewOf(pDoc)->GetCodeColapsingManager();
+        ASSERT_NE(pFolding, nullptr);
+        int nFoldedAt = -1;
+        if (c.bFoldAbove)
+        {
+            fnParsed(PhpClassSource(kMethods));
+            ASSERT_TRUE(PumpUntil([&] { return !pFolding->GetBlocks().empty(); }));
+            // A block of method 5 (lines 68 to 79), as its margin's box folds it.
+            for (const QM::SDK::CccBlock& block : pFolding->GetBlocks())
+                if (block.nStartY >= 68 && block.nEndY <= 79 && block.nEndY > block.nStartY && nFoldedAt < 0)
+                {
+                    nFoldedAt = block.nStartY;
+                    pFolding->CollapseStoredRanges(
+                        {QM::SDK::SFoldRange{block.nStartX, block.nStartY, block.nEndX, block.nEndY}});
+                }
+            ASSERT_GE(nFoldedAt, 0);
+            ASSERT_EQ(pFolding->GetCollapsedRanges().size(), 1u);
+        }
+        WalkCaretTo(ViewOf(pDoc), c.caret.x, c.caret.y);
+        ASSERT_EQ(CaretOf(pDoc), c.caret);
+        pClose->Execute(0); // Ctrl+F4
+        Pump(50);
+        ASSERT_EQ(Manager().GetOpenDocumentCount(), 0);
+        if (c.nMethodsOnDisk > 0)
+            Win::WriteFileAtomic(File(L"Catalogue.php"), PhpClassSource(c.nMethodsOnDisk));
+
+        QM::SDK::ICommand* pEntry =
+            Host().GetMainFrame()->GetCommandsStorage()->FindCommand(File(L"Catalogue.php"));
+        ASSERT_NE(pEntry, nullptr);
+        pEntry->Execute(0);
+        Pump(200);
+        CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"Catalogue.php")));
+        ASSERT_NE(pReopened, nullptr);
+        EXPECT_EQ(CaretOf(pReopened), c.expected);
+        EXPECT_TRUE(CaretInSight(pReopened));
+        if (c.bFoldAbove)
+        {
+            // The folds come back once the parse has found the blocks; the caret stays.
+            QM::SDK::ICodeColapsingManager* pReFolding = ViewOf(pReopened)->GetCodeColapsingManager();
+            fnParsed(PhpClassSource(kMethods));
+            ASSERT_TRUE(PumpUntil([&] { return !pReFolding->GetCollapsedRanges().empty(); }));
+            ASSERT_EQ(pReFolding->GetCollapsedRanges().size(), 1u);
+            EXPECT_EQ(pReFolding->GetCollapsedRanges()[0].nStartY, nFoldedAt);
+            Pump(100);
+            EXPECT_EQ(CaretOf(pReopened), c.expected);
+            EXPECT_TRUE(CaretInSight(pReopened));
+        }
+        CloseAllDocuments();
+    }
 }
