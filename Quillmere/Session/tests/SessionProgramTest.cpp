@@ -6,12 +6,14 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Process.h"
+#include "Win/Registry.h"
 #include "Win/Sync.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,4 +125,51 @@ TEST(SessionProgramTest, AStartThatHandsItsFileToTheRunningProgramLeavesTheStore
 
     const std::string sNext = RunUntilReady(data.W(), {});
     EXPECT_NE(sNext.find("document: " + Win::ToUtf8(sKept)), std::string::npos) << sNext;
+}
+
+// The caret recorded for a file of the last run (column:line from 0, as a run stores it) comes
+// back at the next start with the program's own plug-ins loaded, wherever it stood in the file,
+// clamped to the file's text.
+TEST(SessionProgramTest, ARestartPutsEachFileCaretWhereTheLastRunRecordedIt)
+{
+    QM::Testing::CTempFolder data("qm_session_caret");
+    const std::wstring sFile = data.W() + L"/Catalogue.php";
+    // 301 lines: a blank line after each group of three, the last line empty.
+    std::string sText = "<?php\n\nnamespace Shop;\n";
+    for (int i = 0; std::count(sText.begin(), sText.end(), '\n') < 300; ++i)
+        sText += (i % 4 == 3) ? std::string("\n") : "\t$price" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    Win::WriteFileAtomic(sFile, sText);
+    RunUntilReady(data.W(), {sFile});
+
+    struct SCase
+    {
+        const char* szStored;
+        const char* szCaret;
+    };
+    const SCase aCases[] = {
+        {"2:5", "2,5"},       // the first screen
+        {"1:65", "1,65"},     // below it
+        {"0:98", "0,98"},     // a blank line far down
+        {"17:200", "17,200"}, // a line's end far down
+        {"0:300", "0,300"},   // the empty last line
+        {"3:900", "0,300"},   // past the end
+        {"40:201", "17,201"}, // past a line's end
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szStored);
+        {
+            // What the last run stored for the file, its caret as the case has it.
+            Win::CRegistry registry(data.W() + L"/registry.db");
+            Win::CRegKey key;
+            ASSERT_TRUE(key.Open(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\WFiles\\File0"));
+            ASSERT_EQ(key.QueryString(L"FileName"), sFile);
+            ASSERT_TRUE(key.SetString(L"CursorPos", Win::FromUtf8(c.szStored)));
+        }
+        const std::string sState = RunUntilReady(data.W(), {});
+        const std::size_t nAt = sState.find("document: " + Win::ToUtf8(sFile) + " | ");
+        ASSERT_NE(nAt, std::string::npos) << sState;
+        const std::string sLine = sState.substr(nAt, sState.find('\n', nAt) - nAt);
+        EXPECT_TRUE(sLine.ends_with(std::string(" | caret ") + c.szCaret)) << sLine;
+    }
 }
