@@ -134,12 +134,15 @@ void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine)
     QWidget* pWidget = pView->GetWidget();
     QTest::keyClick(pWidget, Qt::Key_Home, Qt::ControlModifier);
     QM::SDK::IDocument* pDocument = pView->GetDocument();
-    // Bounded: Down stops moving at the last shown line.
-    for (int nLast = -1; CaretOf(pDocument).y < nLine && CaretOf(pDocument).y != nLast;)
+    // Down walks the rows a wrapped line takes one by one; the walk ends where Down stops moving.
+    for (QM::Base::CTextPoint last(-1, -1); CaretOf(pDocument).y < nLine && CaretOf(pDocument) != last;)
     {
-        nLast = CaretOf(pDocument).y;
+        last = CaretOf(pDocument);
         QTest::keyClick(pWidget, Qt::Key_Down);
     }
+    // From a wrapped row Down keeps a column; Home goes to the first non-blank, then to column 0.
+    for (int i = 0; i < 2 && CaretOf(pDocument).x != 0; ++i)
+        QTest::keyClick(pWidget, Qt::Key_Home);
     for (int i = 0; i < nColumn; ++i)
         QTest::keyClick(pWidget, Qt::Key_Right);
 }

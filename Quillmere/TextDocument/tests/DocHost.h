@@ -57,7 +57,7 @@ void Type(CQuillmereView* pView, const std::string& sKeys);
 void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
 QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
 // Walks the caret with the keyboard as a user would: Ctrl+Home, Down until line nLine (or the
-// last line the view shows), then Right nColumn times.
+// last line the view shows), Home to its start, then Right nColumn times.
 void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine);
 // True when the caret of the document's active view stands inside the view's text area.
 bool CaretInSight(QM::SDK::IDocument* pDocument);
