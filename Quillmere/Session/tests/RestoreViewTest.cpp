@@ -133,10 +133,7 @@ TEST_F(RestoreViewTest, TheNextStartPutsTheCaretWhereItWasAndInSight)
         SCOPED_TRACE(c.szName);
         CQuillmereDoc* pDoc = Open(L"Catalogue.php", PhpClassSource(kMethods));
         ASSERT_NE(pDoc, nullptr);
-        QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
-        pMain->resize(1000, 700);
-        pMain->show();
-        Pump(100);
+        QWidget* pMain = ShowMainWindow(pDoc, 100);
         WalkCaretTo(ViewOf(pDoc), c.caret.x, c.caret.y);
         ASSERT_EQ(CaretOf(pDoc), c.caret);
 

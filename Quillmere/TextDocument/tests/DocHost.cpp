@@ -129,6 +129,15 @@ QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
     return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
 }
 
+QWidget* ShowMainWindow(CQuillmereDoc* pDocument, int nMs)
+{
+    QWidget* pMain = ViewOf(pDocument)->GetWidget()->window();
+    pMain->resize(1000, 700);
+    pMain->show();
+    Pump(nMs);
+    return pMain;
+}
+
 void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine)
 {
     QWidget* pWidget = pView->GetWidget();

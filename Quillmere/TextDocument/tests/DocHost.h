@@ -22,6 +22,7 @@
 
 class CQuillmereApp;
 class CQuillmereDoc;
+class QWidget;
 class CQuillmereView;
 namespace QM::Editor
 {
@@ -56,6 +57,9 @@ void Type(CQuillmereView* pView, const std::string& sKeys);
 // The caret of the document's active view: put there with nothing selected, and read back.
 void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
 QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
+// Shows the main window the document's view is in at 1000 x 700 and runs the loop for nMs: the
+// view then has its real size. The window, for hiding it again.
+QWidget* ShowMainWindow(CQuillmereDoc* pDocument, int nMs = 100);
 // Walks the caret with the keyboard as a user would: Ctrl+Home, Down until line nLine (or the
 // last line the view shows), Home to its start, then Right nColumn times.
 void WalkCaretTo(CQuillmereView* pView, int nColumn, int nLine);

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,10 +223,7 @@ TEST_F(EncodingAndRecentTest, AReopenedFileIsScrolledOnlyAsFarAsItsShownViewNeed
         sText += "$line" + std::to_string(i) + " = '" + std::string(150, 'x') + "';\n";
     CQuillmereDoc* pDoc = Open(L"long.php", sText);
     ASSERT_NE(pDoc, nullptr);
-    QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
-    pMain->resize(1000, 700);
-    pMain->show();
-    Pump(200);
+    ShowMainWindow(pDoc, 200);
     QM::Editor::ISettings* pSettings = EditOf(pDoc)->GetSettings();
     const bool bWrap = pSettings->GetWordWrap();
     struct SCase
@@ -358,10 +356,7 @@ TEST_F(EncodingAndRecentTest, AFileReopenedFromTheRecentListGetsItsCaretBackAndI
         SCOPED_TRACE(c.szName);
         CQuillmereDoc* pDoc = Open(L"Catalogue.php", PhpClassSource(kMethods));
         ASSERT_NE(pDoc, nullptr);
-        QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
-        pMain->resize(1000, 700);
-        pMain->show();
-        Pump(100);
+        ShowMainWindow(pDoc, 100);
         QM::SDK::ICodeColapsingManager* pFolding = ViewOf(pDoc)->GetCodeColapsingManager();
         ASSERT_NE(pFolding, nullptr);
         int nFoldedAt = -1;
@@ -411,4 +406,54 @@ TEST_F(EncodingAndRecentTest, AFileReopenedFromTheRecentListGetsItsCaretBackAndI
         }
         CloseAllDocuments();
     }
+}
+
+// Seeded rounds of open, caret put anywhere, close and, now and then, the file rewritten shorter
+// or longer on disk: each reopen from the recent list puts the caret where a plain model of the
+// last close and the file's lines says.
+TEST_F(EncodingAndRecentTest, RandomClosesAndRewritesKeepTheReopenedCaretWhereAModelSays)
+{
+    std::mt19937 random(20270103);
+    auto fnLines = [](const std::string& sText)
+    {
+        std::vector<int> aLengths{0};
+        for (char ch : sText)
+            ch == '\n' ? aLengths.push_back(0) : void(++aLengths.back());
+        return aLengths;
+    };
+    std::string sOnDisk = PhpClassSource(20);
+    CQuillmereDoc* pDoc = Open(L"Rounds.php", sOnDisk);
+    ASSERT_NE(pDoc, nullptr);
+    ShowMainWindow(pDoc, 50);
+    CmdPtr<CCloseWindow> pClose(new CCloseWindow(&Host()));
+    QM::Base::CTextPoint expected(0, 0);
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        ASSERT_EQ(CaretOf(pDoc), expected);
+        std::vector<int> aLengths = fnLines(sOnDisk);
+        // Anywhere in the text, line ends and blank lines included.
+        const int nLine = std::uniform_int_distribution<int>(0, int(aLengths.size()) - 1)(random);
+        const int nColumn = std::uniform_int_distribution<int>(0, aLengths[nLine])(random);
+        PutCaret(pDoc, nColumn, nLine);
+        pClose->Execute(0);
+        Pump(10);
+        ASSERT_EQ(Manager().GetOpenDocumentCount(), 0);
+        if (std::uniform_int_distribution<int>(0, 2)(random) == 0)
+        {
+            sOnDisk = PhpClassSource(std::uniform_int_distribution<int>(1, 30)(random));
+            Win::WriteFileAtomic(File(L"Rounds.php"), sOnDisk);
+            aLengths = fnLines(sOnDisk);
+        }
+        const int nExpectedLine = std::min(nLine, int(aLengths.size()) - 1);
+        expected = QM::Base::CTextPoint(std::min(nColumn, aLengths[nExpectedLine]), nExpectedLine);
+        QM::SDK::ICommand* pEntry = Host().GetMainFrame()->GetCommandsStorage()->FindCommand(File(L"Rounds.php"));
+        ASSERT_NE(pEntry, nullptr);
+        pEntry->Execute(0);
+        Pump(20);
+        pDoc = Doc(Manager().FindDocument(File(L"Rounds.php")));
+        ASSERT_NE(pDoc, nullptr);
+        EXPECT_TRUE(CaretInSight(pDoc));
+    }
+    EXPECT_EQ(CaretOf(pDoc), expected);
 }
