@@ -219,6 +219,8 @@ CPageBridge::~CPageBridge() = default;
 
 void CPageBridge::OnNewDocument()
 {
+    // The page asked about is gone: what waited for its showing waits no longer.
+    OnShown();
     m_nGeneration = NextGeneration();
     m_sBatch.clear();
     m_nQueued = 0;
@@ -465,6 +467,7 @@ void CPageBridge::Write(const std::wstring& sHtml)
 {
     if (!m_sSourceUrl.empty() && m_sBaseUrl != m_sSourceUrl)
         LoadBase();
+    OnShown();
     Append(L"write", {sHtml});
     m_bBatchWrites = true;
     m_facts.clear();
@@ -678,6 +681,42 @@ void CPageBridge::OnSheetsSettled(const std::wstring& sData)
     m_settled = FromJson(report);
     if (m_pSettleAnswer && m_nSettledSerial == m_nAwaitedSerial)
         m_pSettleAnswer->Done();
+}
+
+void CPageBridge::WhenShown(std::function<void()> fn, int nAtMostMs)
+{
+    OnShown();
+    if (!fn)
+        return;
+    m_fnShown = std::move(fn);
+    const std::uint64_t nAsk = ++m_nShownAsk;
+    Append(L"whenShown", {});
+    QTimer::singleShot(std::max(nAtMostMs, 0), m_pContext.get(),
+                       [this, nAsk]
+                       {
+                           if (nAsk == m_nShownAsk)
+                               OnShown();
+                       });
+}
+
+void CPageBridge::OnShown()
+{
+    if (m_fnShown)
+        RunShown(std::exchange(m_fnShown, nullptr), kDeliverAfterMs);
+}
+
+void CPageBridge::RunShown(std::function<void()> fn, int nAfterMs)
+{
+    // The report comes inside the engine's own message handling, and fn may read the page: it
+    // runs from the loop, after any wait, as the DOM events do.
+    QTimer::singleShot(nAfterMs, m_pContext.get(),
+                       [this, fn = std::move(fn)]() mutable
+                       {
+                           if (m_bWaiting || Win::CBoundedWait::IsWaiting())
+                               RunShown(std::move(fn), kForeignWaitPollMs);
+                           else
+                               fn();
+                       });
 }
 
 void CPageBridge::RefuseNestedWait() const

@@ -209,6 +209,18 @@ public:
     // The agent's report that the sheets are settled (the view hands it over).
     void OnSheetsSettled(const std::wstring& sData);
 
+    // Queues the ask to be told once the page has been shown: its held document let go (see the
+    // agent's holdRender) and its next frame made, so that the engine's first layout and paint
+    // of it are done. fn runs then, from the event loop and outside any wait (a wait running
+    // when the report comes ends first); at the latest nAtMostMs after the ask (a page that makes
+    // no frame, hidden or gone); at once, from the loop, when the document goes before (a new
+    // document or a write). Once each. A later ask lets an earlier one's fn run first.
+    void WhenShown(std::function<void()> fn, int nAtMostMs = kShownAtMostMs);
+    static constexpr int kShownAtMostMs = 1000;
+    bool IsShownAwaited() const { return static_cast<bool>(m_fnShown); }
+    // The agent's report that the page has been shown (the view hands it over).
+    void OnShown();
+
     bool IsWaiting() const { return m_bWaiting; }
     void SetTimeout(int nMs) { m_nTimeoutMs = nMs; }
     int GetTimeout() const { return m_nTimeoutMs; }
@@ -269,6 +281,8 @@ private:
     void StartBase();
     void AfterWait();
     void Deliver();
+    // fn from the loop, kDeliverAfterMs on, once no wait runs.
+    void RunShown(std::function<void()> fn, int nAfterMs);
 
     CWebView& m_view;
     std::unique_ptr<QObject> m_pContext; // owns the posted calls; they die with the bridge
@@ -299,6 +313,8 @@ private:
     long long m_nSettledSerial = 0;
     SPageValue m_settled; // the last report's data
     SAnswer* m_pSettleAnswer = nullptr;
+    std::function<void()> m_fnShown; // the ask of WhenShown not yet told
+    std::uint64_t m_nShownAsk = 0;    // counts the asks: an earlier ask's time-out finds a later one
     // The serial m_pSettleAnswer waits for: the last one taken may be another's, refused since.
     long long m_nAwaitedSerial = 0;
 };

@@ -120,6 +120,8 @@ public:
             m_pView->m_pBridge->OnAgentEvent(sData);
         else if (sKind == L"sheets")
             m_pView->m_pBridge->OnSheetsSettled(sData);
+        else if (sKind == L"shown")
+            m_pView->m_pBridge->OnShown();
         else
             m_pView->OnAgentReport(sKind, sData);
     }

@@ -107,6 +107,19 @@ const char* const kDomScript = R"JS(
   // not rendered, through a sheet of the agent's own, which the page's sheets do not list) until
   // its linked sheets are done, a read that needs its layout comes, or the time given is up.
   var held = null, heldTimer = 0;
+  // Asked by whenShown: the report "shown" goes once the document is not held and a frame has
+  // been made after that (a callback of the frame's start posts it; it runs after the frame's
+  // layout and paint).
+  var shownAsked = false;
+  function reportShownAfterFrame() {
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        if (!shownAsked || held) return;
+        shownAsked = false;
+        if (send) send('shown', '{}');
+      }, 0);
+    });
+  }
   function release() {
     if (!held) return;
     var list = [], adopted = document.adoptedStyleSheets;
@@ -114,6 +127,7 @@ const char* const kDomScript = R"JS(
     document.adoptedStyleSheets = list;
     held = null;
     clearTimeout(heldTimer);
+    if (shownAsked) reportShownAfterFrame();
   }
   function pendingLinks() {
     var n = 0, links = document.getElementsByTagName('link');
@@ -314,6 +328,11 @@ const char* const kDomScript = R"JS(
       o.style.setProperty('width', g[2] + 'px');
       o.style.setProperty('height', g[3] + 'px');
     },
+    // The report "shown" once the document is not held and its next frame has been made.
+    whenShown: function () {
+      shownAsked = true;
+      if (!held) reportShownAfterFrame();
+    },
     // The document is held (see release) for at most ms.
     holdRender: function (ms) {
       if (held) return;
@@ -326,6 +345,8 @@ const char* const kDomScript = R"JS(
     // first all the same, so that none is left twice whatever the engine does. The layer
     // listens to the new document again; the agent's own reports are bound again here.
     write: function (t) {
+      // An ask of the document that goes goes with it.
+      shownAsked = false;
       release();
       unlisten();
       document.open();

@@ -3,6 +3,7 @@
 
 #include "Web/PageBridge.h"
 #include "Web/WebView.h"
+#include "Win/Gui/BoundedWait.h"
 #include "Win/QtString.h"
 #include "tests/web/WaitFor.h"
 
@@ -113,6 +114,23 @@ protected:
         return sResult;
     }
     static CPageBridge::Handle Body() { return Bridge().Read(L"root", {std::wstring(L"body")}).AsInt(); }
+    // A written document, held for nHoldMs (0: not held), its root, head and body under handles
+    // of this side.
+    static std::array<CPageBridge::Handle, 3> WritePage(int nHoldMs)
+    {
+        Bridge().Write(L"<html><head></head><body></body></html>");
+        if (nHoldMs)
+            Bridge().Queue(L"holdRender", {(long long)nHoldMs});
+        return Bridge().BindRoots();
+    }
+    // A LINK to the style sheet at the address queued into the head.
+    static void LinkSheet(CPageBridge::Handle hHead, const std::wstring& sUrl)
+    {
+        const CPageBridge::Handle hLink = Bridge().Create(L"link");
+        Bridge().Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
+        Bridge().Queue(L"attr", {hLink, std::wstring(L"href"), sUrl});
+        Bridge().Queue(L"append", {hHead, hLink});
+    }
     static std::wstring InnerHtml(CPageBridge::Handle h)
     {
         return Bridge().Read(L"get", {h, std::wstring(L"innerHTML")}).AsString();
@@ -671,12 +689,8 @@ TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenIt
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szName);
-        bridge.Write(L"<html><head></head><body></body></html>");
-        if (c.nHoldMs)
-            bridge.Queue(L"holdRender", {(long long)c.nHoldMs});
-        // The written document's root, head and body under handles of this side, the write
-        // done before the watch below begins.
-        const std::array<CPageBridge::Handle, 3> aRoots = bridge.BindRoots();
+        // The write done before the watch below begins.
+        const std::array<CPageBridge::Handle, 3> aRoots = WritePage(c.nHoldMs);
         ASSERT_EQ(bridge.Read(L"echo", {1LL}).AsInt(), 1);
         // Every size the element is laid out at, from its first layout on (the observer is
         // made in the task that adds the element, before any frame could show it).
@@ -689,12 +703,7 @@ TEST_F(PageBridge, AHeldWrittenDocumentIsFirstLaidOutWithItsLinkedSheetsOrWhenIt
             [&](const std::wstring&) { bWatching = true; });
         ASSERT_TRUE(WaitFor([&] { return bWatching; }));
         if (c.szSheet)
-        {
-            const CPageBridge::Handle hLink = bridge.Create(L"link");
-            bridge.Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
-            bridge.Queue(L"attr", {hLink, std::wstring(L"href"), server.Url(c.szSheet, nCase++)});
-            bridge.Queue(L"append", {aRoots[1], hLink});
-        }
+            LinkSheet(aRoots[1], server.Url(c.szSheet, nCase++));
         const CPageBridge::Handle hDiv = bridge.Create(L"div");
         bridge.Queue(L"attr", {hDiv, std::wstring(L"id"), std::wstring(L"d")});
         bridge.Queue(L"text", {hDiv, std::wstring(L"some words")});
@@ -776,12 +785,8 @@ TEST_F(PageBridge, AWaitRefusedDuringAWaitForTheSheetsLeavesThatWaitItsReport)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szName);
-        bridge.Write(L"<html><head></head><body></body></html>");
-        const std::array<CPageBridge::Handle, 3> aRoots = bridge.BindRoots();
-        const CPageBridge::Handle hLink = bridge.Create(L"link");
-        bridge.Queue(L"attr", {hLink, std::wstring(L"rel"), std::wstring(L"stylesheet")});
-        bridge.Queue(L"attr", {hLink, std::wstring(L"href"), server.Url("slow", nCase++)});
-        bridge.Queue(L"append", {aRoots[1], hLink});
+        const std::array<CPageBridge::Handle, 3> aRoots = WritePage(0);
+        LinkSheet(aRoots[1], server.Url("slow", nCase++));
         int nRefused = 0;
         // While the sheet is on its way (it comes kSlowMs after it was asked for).
         QTimer::singleShot(CSheetServer::kSlowMs / 4,
@@ -804,6 +809,85 @@ TEST_F(PageBridge, AWaitRefusedDuringAWaitForTheSheetsLeavesThatWaitItsReport)
         EXPECT_EQ(bridge.Read(L"sheets", {}).a.size(), 1u);
         // The next wait has its report too.
         EXPECT_TRUE(bridge.SettleSheets());
+    }
+}
+
+// Work may wait for a built page to have been shown (its held document let go and a frame made
+// of it): it runs then, once, from the loop and outside any wait; no later than the time given;
+// and at once when the document goes first.
+TEST_F(PageBridge, WorkAskedToWaitForThePagesShowingRunsOnceAfterItOutsideAnyWait)
+{
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    CSheetServer server;
+    CPageBridge& bridge = Bridge();
+    enum class EThen
+    {
+        Nothing,
+        SettleSheets, // a wait runs when the report comes
+        Write         // the document goes before any report
+    };
+    struct SCase
+    {
+        const char* szName;
+        int nHoldMs;         // 0: not held
+        const char* szSheet; // nullptr: no LINK
+        int nAtMostMs;
+        EThen eThen;
+        int nEarliestMs; // the work runs no sooner than this after the ask
+        int nLatestMs;   // and no later
+    };
+    const int kSlow = CSheetServer::kSlowMs;
+    const SCase aCases[] = {
+        {"not held: after the next frame", 0, nullptr, 3000, EThen::Nothing, 0, 1500},
+        {"held for a slow sheet: once the sheet has come", 5000, "slow", 3000, EThen::Nothing, kSlow * 3 / 4, 2500},
+        {"held, the sheet never comes: once the hold is over", 600, "never", 3000, EThen::Nothing, 500, 2500},
+        {"no report in the time given: at its end", 5000, "never", 300, EThen::Nothing, 250, 2000},
+        {"the report comes during a wait for the sheets: after it", 0, "slow", 3000, EThen::SettleSheets,
+         kSlow * 3 / 4, 2500},
+        {"the document goes first: at once", 5000, "never", 3000, EThen::Write, 0, 1000},
+    };
+    int nCase = 2000;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const std::array<CPageBridge::Handle, 3> aRoots = WritePage(c.nHoldMs);
+        if (c.szSheet)
+            LinkSheet(aRoots[1], server.Url(c.szSheet, nCase++));
+        const CPageBridge::Handle hDiv = bridge.Create(L"div");
+        bridge.Queue(L"text", {hDiv, std::wstring(L"some words")});
+        bridge.Queue(L"append", {aRoots[2], hDiv});
+        int nRuns = 0;
+        bool bInWait = false;
+        qint64 nRanAfterMs = -1;
+        QElapsedTimer asked;
+        asked.start();
+        bridge.WhenShown(
+            [&]
+            {
+                ++nRuns;
+                bInWait = bridge.IsWaiting() || Win::CBoundedWait::IsWaiting();
+                nRanAfterMs = asked.elapsed();
+            },
+            c.nAtMostMs);
+        EXPECT_TRUE(bridge.IsShownAwaited());
+        // The ask goes with the page's batch.
+        bridge.Read(L"echo", {1LL});
+        if (c.eThen == EThen::SettleSheets)
+            EXPECT_TRUE(bridge.SettleSheets());
+        else if (c.eThen == EThen::Write)
+        {
+            bridge.Write(L"<html><body>next</body></html>");
+            bridge.Flush();
+        }
+        EXPECT_EQ(nRuns, 0) << "the work ran before the loop turned";
+        ASSERT_TRUE(WaitFor([&] { return nRuns > 0; }, 5000));
+        EXPECT_FALSE(bInWait);
+        EXPECT_FALSE(bridge.IsShownAwaited());
+        EXPECT_GE(nRanAfterMs, c.nEarliestMs);
+        EXPECT_LE(nRanAfterMs, c.nLatestMs);
+        // Once: neither a later report nor the time-out runs it again.
+        WaitFor([] { return false; }, c.nAtMostMs < 1000 ? c.nAtMostMs + 200 : 200);
+        EXPECT_EQ(nRuns, 1);
     }
 }
 

@@ -94,6 +94,11 @@ TEST_F(CSSOpenerHost, AnOpenSheetIsFilledAtOnceANewOneAtItsFirstChangeAndClosing
     m_pStorage = std::make_unique<CViewContentManagerStorageWithCSS>(&m_binds, m_pMain.get(), m_pFrame, nullptr);
     m_pStorage->Bind(m_pFrame->GetTextView());
     m_pStorage->Activate();
+    // The activation leaves the files the page names until the page has been shown (no page is
+    // built here): they are bound at once now, as a pick binds them.
+    EXPECT_EQ(OpenDocumentOf(L"fresh.css"), nullptr);
+    ASSERT_TRUE(Opener()->AreFilesWaiting());
+    Opener()->BindWaitingFiles();
     QM::SDK::IDocument* pFresh = OpenDocumentOf(L"fresh.css");
     ASSERT_NE(pFresh, nullptr);
     // Bound, and without a turn of the loop: the open sheet has its rules, the new one none.

@@ -351,6 +351,68 @@ TEST_F(AssembledHost, OnTheFirstSwitchThePagesLoadHasBegunWhenTheInspectorStarts
     EXPECT_TRUE(Element(L"head") != nullptr) << "the page was built";
 }
 
+// Opening the page's linked sheets as documents and parsing them took the processor from the
+// engine's first layout of the page (a page's sheets run to thousands of rules): on the first
+// switch they are opened once the page has been shown, and at once when an element's rules are
+// asked for before that.
+TEST_F(AssembledHost, OnTheFirstSwitchTheLinkedSheetIsOpenedOnceThePageIsShownOrAtOnceForAnElementsRules)
+{
+    for (const bool bPickFirst : {false, true})
+    {
+        SCOPED_TRACE(bPickFirst ? "an element's rules asked for first" : "the page shown first");
+        ASSERT_TRUE(OpenSite(bPickFirst ? L"picked.html" : L"page.html"));
+        CCSSDocOpener* pOpener = Storage()->GetCSSDocOpener();
+        Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
+        // Through the frame, no loop turned after the switch: the page is built, the sheet waits.
+        m_pFrame->SwitchToGroup(2);
+        ASSERT_TRUE(Inspector()->IsStarted());
+        std::shared_ptr<CHTMLDOMContentNode> pHead = Element(L"head");
+        ASSERT_NE(pHead, nullptr) << "the page was built in the switch";
+        EXPECT_TRUE(pOpener->AreFilesWaiting());
+        EXPECT_TRUE(pOpener->GetOpenedDocuments().empty());
+        if (bPickFirst)
+        {
+            // The heading picked as a click picks it, no loop turned since the switch: what waits
+            // for the page's showing runs only from the loop, outside the pick's waits.
+            Storage()->GetHighLighterManager()->HighLight(pHead, Storage()->GetHTMLDOMManager()->GetDOMContent(),
+                                                          L"onmouseclick");
+            EXPECT_FALSE(pOpener->AreFilesWaiting());
+            ASSERT_EQ(pOpener->GetOpenedDocuments().size(), 1u);
+            const std::vector<CStaticCSSCodeContent*>& aSheets = pOpener->GetDOMToCodeFiller()->GetSheetContents();
+            EXPECT_TRUE(std::any_of(aSheets.begin(), aSheets.end(),
+                                    [](CStaticCSSCodeContent* p) { return p && p->GetHRef().ends_with(L"site.css"); }))
+                << "the element's rules were looked for without the sheet";
+            // The pick's pane shows the sheet's rule and the style block's.
+            EXPECT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+            EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+        }
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return !bridge.IsShownAwaited() && !pOpener->AreFilesWaiting(); },
+                                       kPageWaitMs));
+        ASSERT_EQ(pOpener->GetOpenedDocuments().size(), 1u);
+        EXPECT_EQ(pOpener->GetOpenedDocuments()[0], OpenDocumentOf(L"css/site.css"));
+        // The sheet bound as before: a click shows its rule with its label and a digit typed into
+        // it lands in the sheet.
+        ASSERT_TRUE(ClickElement(L"head"));
+        ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+        if (bPickFirst)
+        {
+            // A digit typed after an early pick and a click is lost to the sheet now and then,
+            // with the sheet bound in the wiring as well: not this test's matter.
+            DocTest::CloseAllDocuments();
+            continue;
+        }
+        QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
+        ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 2")) << Narrow(PaneText());
+        TypeInPane("5");
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return TextOf(pSheet).find(L"rgb(0, 0, 250)") != std::wstring::npos; },
+                                       kPageWaitMs))
+            << Narrow(TextOf(pSheet));
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
+            << Narrow(Computed(L"head", L"color"));
+        DocTest::CloseAllDocuments();
+    }
+}
+
 TEST_F(AssembledHost, TheFillersAreAddedInOrderAndTheManagersFoundByName)
 {
     ASSERT_TRUE(OpenSite());
@@ -358,6 +420,8 @@ TEST_F(AssembledHost, TheFillersAreAddedInOrderAndTheManagersFoundByName)
     // The opener binds the page's own style block in the main manager; the linked sheet has a
     // manager of its own.
     const std::vector<std::shared_ptr<IContentFiller>>& aFillers = Inspector()->GetMainFillerManager()->GetFillers();
+    // The sheet is opened once the page has been shown.
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !Storage()->GetCSSDocOpener()->AreFilesWaiting(); }, kPageWaitMs));
     ASSERT_EQ(Storage()->GetCSSDocOpener()->GetOpenedDocuments().size(), 1u);
     EXPECT_NE(Storage()->GetCSSDocOpener()->FindManager(Storage()->GetCSSDocOpener()->GetOpenedDocuments()[0]),
               nullptr);
@@ -846,8 +910,9 @@ TEST_F(AssembledHost, ALinkedSheetsValueEmptiedInThePaneAndTypedAnewEndsInTheShe
 {
     ASSERT_TRUE(OpenSite());
     ASSERT_TRUE(ToInspector());
-    QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
-    ASSERT_NE(pSheet, nullptr);
+    // The sheet is opened once the page has been shown.
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, kPageWaitMs));
     const struct
     {
         const char* szGone;

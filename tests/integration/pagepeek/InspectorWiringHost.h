@@ -105,7 +105,8 @@ protected:
         return m_pCSS && m_pCSS->Init();
     }
     // The storage bound to the page's source view and activated, then a change of the source
-    // announced, as the inspector's first start does: the page built and the panes filled.
+    // announced, as the inspector's first start does: the page built and the panes filled, and
+    // the sheets the page names opened once it has been shown.
     bool Wire()
     {
         m_pMain = std::make_unique<CContentFillerManager>(&m_binds, nullptr, &DocTest::Host());
@@ -114,7 +115,12 @@ protected:
         m_pStorage->Bind(m_pFrame->GetTextView());
         m_pStorage->Activate();
         m_pMain->NotifySourceChanged();
-        return WaitBuilt();
+        if (!WaitBuilt())
+            return false;
+        const bool bBound = DocTest::PumpUntil(
+            [&] { return !m_pStorage->GetCSSDocOpener() || !m_pStorage->GetCSSDocOpener()->AreFilesWaiting(); }, 15000);
+        EXPECT_TRUE(bBound) << "the page's sheets were not opened after it was shown";
+        return bBound;
     }
     // Until the page in the inspector's browser holds the element of the source's last id.
     bool WaitBuilt(const std::wstring& sId = L"last")

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace QM::PagePeek
 {
@@ -164,7 +165,8 @@ void CCSSDocOpener::Rebind(bool bFull)
 {
     m_pDOMToCode->ClearStaticContents();
     BindOwnDocument();
-    OpenReferencedFiles();
+    if (!m_bFilesWaiting)
+        OpenReferencedFiles();
     // The last rebind's changer leaves the manager: each edit is written once.
     if (m_pContentChanger)
     {
@@ -189,6 +191,22 @@ void CCSSDocOpener::Rebind(bool bFull)
         m_pBindStorage, m_pDynManager ? m_pDynManager->GetDynContent() : nullptr, m_pBufferCode.get(), pChanger,
         m_pObserver.get());
     m_pCSSManager->AddFiller(m_pContentChanger);
+}
+
+void CCSSDocOpener::BindWaitingFiles()
+{
+    if (!std::exchange(m_bFilesWaiting, false))
+        return;
+    Rebind(true);
+}
+
+std::function<void()> CCSSDocOpener::WaitingFilesBinder()
+{
+    return [this, alive = std::weak_ptr<int>(m_pAlive)]
+    {
+        if (!alive.expired())
+            BindWaitingFiles();
+    };
 }
 
 bool CCSSDocOpener::BindOwnDocument()

@@ -16,6 +16,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,6 +75,18 @@ public:
 
     // The page's source changed.
     void OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
+
+    // The rebinds from now on leave the files the page names unopened, for BindWaitingFiles:
+    // opening them as documents and parsing them (a page's sheets run to thousands of rules)
+    // takes the processor the engine needs for its first layout of the page, which the user
+    // waits for. Until then the page's own style blocks are bound alone; a pick before binds
+    // them first.
+    void LeaveFilesForLater() { m_bFilesWaiting = true; }
+    // The files left for later bound now, with the rest of a full rebind; nothing when none wait.
+    void BindWaitingFiles();
+    bool AreFilesWaiting() const { return m_bFilesWaiting; }
+    // BindWaitingFiles for later: it does nothing once the opener has gone.
+    std::function<void()> WaitingFilesBinder();
 
     // The page's own style blocks and the files it names bound anew, then a new content changer
     // in place of the last one (over the changed-rule observer, made by the first full rebind).
@@ -160,6 +173,7 @@ private:
     std::shared_ptr<CDynCSSCodeToBufferCSSDOMContentChanger> m_pContentChanger;
     // The files named by the rebind under way, by path.
     std::vector<std::wstring> m_aBound;
+    bool m_bFilesWaiting = false;
     CSheetFilled m_sheetFilled{this};
     // Gone with the opener: a show asked for after a refill comes a turn later.
     std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);

@@ -13,6 +13,7 @@
 #include "PagePeek/components/Inspector/Utils/NodeManipulator.h"
 
 #include "Win/File.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <initializer_list>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace QM::PagePeek
 {
@@ -498,6 +500,17 @@ std::wstring CHTMLCodeToHTMLDOMContentFiller::ConvertText(const std::wstring& sR
 
 std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition srcRoot, DestPosition destRoot)
 {
+    // This build's work for after the page is shown goes to the page with the batch; a build that
+    // ends before (no page, an error) leaves it to the loop.
+    struct SShownWork
+    {
+        std::function<void()> fn;
+        ~SShownWork()
+        {
+            if (fn)
+                Win::PostToUIThread(std::move(fn));
+        }
+    } shownWork{std::exchange(m_fnOnceShown, nullptr)};
     auto pDocument = std::dynamic_pointer_cast<CHtmlDomDocumentWrapIE>(m_pDom->GetDocument());
     if (!pDocument || !pDocument->GetLink().Live() || !destRoot)
         throw CContentFillerException(L"the page has no document", __LINE__, "HTMLCodeFillers");
@@ -582,6 +595,8 @@ std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition 
     sHandles += L"]";
     const std::wstring sRecords = RecordsJson();
     const long long nSerial = sRecords.empty() ? 0 : pBridge->NextSettleSerial();
+    if (shownWork.fn)
+        pBridge->WhenShown(std::exchange(shownWork.fn, nullptr));
     Web::SPageValue answer;
     try
     {

@@ -116,6 +116,10 @@ public:
     // The next build makes a new document, whose sheets load their files anew: a style sheet's
     // text changed in its editor (an undo there) is not what the page's live sheet holds.
     void LoadSheetsAnew();
+    // Work done once the page the next build makes has been shown (see CPageBridge::WhenShown),
+    // and posted to the loop when that build ends without giving the page its batch. None:
+    // nothing waits.
+    void RunOnceShown(std::function<void()> fnWork) { m_fnOnceShown = std::move(fnWork); }
     void SetChangeList(CCSSChangeList* pChangeList) { m_pChangeList = pChangeList; }
     CCSSChangeList* GetChangeList() const { return m_pChangeList; }
     const std::wstring& GetBaseReference() const { return m_sBaseReference; }
@@ -179,6 +183,7 @@ private:
     QM::SDK::IApplication* m_pApp;
     std::vector<std::wstring> m_aSkippedTags;
     CCSSChangeList* m_pChangeList = nullptr;
+    std::function<void()> m_fnOnceShown;
     std::uint64_t m_nLastRoundTrips = 0;
     std::vector<bool> m_aReapplied;
     std::unique_ptr<SLastPage> m_pLast;

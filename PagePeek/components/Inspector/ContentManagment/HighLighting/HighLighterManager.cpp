@@ -17,6 +17,8 @@ void CHighLighterManager::AddHighLighter(CContentHighLighter* pHighLighter)
 void CHighLighterManager::HighLight(const std::shared_ptr<IContentNode>& pNode, IContent* pContent,
                                     const std::wstring& sReason)
 {
+    if (sReason != L"onmouseover" && m_fnBeforePick)
+        m_fnBeforePick();
     m_nBusy = 1;
     const QM::Base::CScopeExit busy([this] { m_nBusy = 0; });
     try

@@ -3,6 +3,7 @@
 // (anything but pointing at an element) first has the CSS fillers build the element's section,
 // so that the CSS pane's highlighter finds it. User-interface thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     // Every entry of it.
     void RemoveHighLighter(CContentHighLighter* pHighLighter) { std::erase(m_aHighLighters, pHighLighter); }
     // The node's bind to every highlighter in order; a node without a bind shows nothing.
+    // Run before each pick (every highlight but a pointing one) is followed: what an element's
+    // panes need that is still to be bound is bound there, before any pane reads it.
+    void SetBeforePick(std::function<void()> fn) { m_fnBeforePick = std::move(fn); }
     void HighLight(const std::shared_ptr<IContentNode>& pNode, IContent* pContent,
                    const std::wstring& sReason);
     void NotifyInspectorStarted();
@@ -38,6 +42,7 @@ public:
 
 private:
     int m_nBusy = 0;
+    std::function<void()> m_fnBeforePick;
     std::vector<CContentHighLighter*> m_aHighLighters;
     CNodeBindStorage* m_pBindStorage;
 };

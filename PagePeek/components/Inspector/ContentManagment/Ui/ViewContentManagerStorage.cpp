@@ -345,7 +345,14 @@ void CViewContentManagerStorageWithCSS::Activate()
         CHandlerStorage<ITextChangeHandler>* pHandlers = pController->GetTextChangeHandlerStorage();
         pHandlers->AddHandlerTo(m_pObserver.get(), pHandlers->GetBroadcastHandlers());
     }
+    // The files the page names are opened once the page has been shown (see the opener); a
+    // build that does not reach the page has them opened from the loop.
+    m_pOpener->LeaveFilesForLater();
     m_pOpener->Rebind(true);
+    if (m_pPageBuilder)
+        m_pPageBuilder->RunOnceShown(m_pOpener->WaitingFilesBinder());
+    // A pick before that binds them first.
+    GetHighLighterManager()->SetBeforePick(m_pOpener->WaitingFilesBinder());
     if (CDynCSSViewController* pController = m_pDynManager->GetDynController())
         m_pDynFiller->AttachView(ViewEditOf(pController->GetView()));
     if (pBrowserStorage)
