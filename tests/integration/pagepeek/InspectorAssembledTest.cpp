@@ -357,24 +357,36 @@ TEST_F(AssembledHost, OnTheFirstSwitchThePagesLoadHasBegunWhenTheInspectorStarts
 // asked for before that.
 TEST_F(AssembledHost, OnTheFirstSwitchTheLinkedSheetIsOpenedOnceThePageIsShownOrAtOnceForAnElementsRules)
 {
-    for (const bool bPickFirst : {false, true})
+    // The heading has rules in the style block and the sheet; the cell only in the sheet, so that
+    // the pick's pane is empty until the sheet's first parse, which may come after the pick.
+    const struct
     {
-        SCOPED_TRACE(bPickFirst ? "an element's rules asked for first" : "the page shown first");
-        ASSERT_TRUE(OpenSite(bPickFirst ? L"picked.html" : L"page.html"));
+        const wchar_t* szPage;
+        const wchar_t* szPicked; // picked before the page's showing; none: nothing is
+        std::vector<const wchar_t*> aShown;
+    } cases[] = {
+        {L"page.html", nullptr, {}},
+        {L"picked.html", L"head", {L"rgb(0, 0, 20)", L"rgb(1, 2, 3)"}},
+        {L"cell.html", L"cell", {L"padding : 2px"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szPicked ? "#" + Narrow(c.szPicked) + "'s rules asked for first" : "the page shown first");
+        ASSERT_TRUE(OpenSite(c.szPage));
         CCSSDocOpener* pOpener = Storage()->GetCSSDocOpener();
         Web::CPageBridge& bridge = m_pBrowser->GetPageBridge();
         // Through the frame, no loop turned after the switch: the page is built, the sheet waits.
         m_pFrame->SwitchToGroup(2);
         ASSERT_TRUE(Inspector()->IsStarted());
-        std::shared_ptr<CHTMLDOMContentNode> pHead = Element(L"head");
-        ASSERT_NE(pHead, nullptr) << "the page was built in the switch";
+        ASSERT_NE(Element(L"head"), nullptr) << "the page was built in the switch";
         EXPECT_TRUE(pOpener->AreFilesWaiting());
         EXPECT_TRUE(pOpener->GetOpenedDocuments().empty());
-        if (bPickFirst)
+        if (c.szPicked)
         {
-            // The heading picked as a click picks it, no loop turned since the switch: what waits
+            // The element picked as a click picks it, no loop turned since the switch: what waits
             // for the page's showing runs only from the loop, outside the pick's waits.
-            Storage()->GetHighLighterManager()->HighLight(pHead, Storage()->GetHTMLDOMManager()->GetDOMContent(),
+            Storage()->GetHighLighterManager()->HighLight(Element(c.szPicked),
+                                                          Storage()->GetHTMLDOMManager()->GetDOMContent(),
                                                           L"onmouseclick");
             EXPECT_FALSE(pOpener->AreFilesWaiting());
             ASSERT_EQ(pOpener->GetOpenedDocuments().size(), 1u);
@@ -382,9 +394,10 @@ TEST_F(AssembledHost, OnTheFirstSwitchTheLinkedSheetIsOpenedOnceThePageIsShownOr
             EXPECT_TRUE(std::any_of(aSheets.begin(), aSheets.end(),
                                     [](CStaticCSSCodeContent* p) { return p && p->GetHRef().ends_with(L"site.css"); }))
                 << "the element's rules were looked for without the sheet";
-            // The pick's pane shows the sheet's rule and the style block's.
-            EXPECT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
-            EXPECT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+            // The pick's pane shows the sheet's rules, also when the sheet's parse came after the
+            // pick had found the element without any rule.
+            for (const wchar_t* szShown : c.aShown)
+                EXPECT_TRUE(PaneShows(szShown)) << Narrow(szShown) << " in\n" << Narrow(PaneText());
         }
         ASSERT_TRUE(DocTest::PumpUntil([&] { return !bridge.IsShownAwaited() && !pOpener->AreFilesWaiting(); },
                                        kPageWaitMs));
@@ -394,7 +407,7 @@ TEST_F(AssembledHost, OnTheFirstSwitchTheLinkedSheetIsOpenedOnceThePageIsShownOr
         // it lands in the sheet.
         ASSERT_TRUE(ClickElement(L"head"));
         ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
-        if (bPickFirst)
+        if (c.szPicked)
         {
             // A digit typed after an early pick and a click is lost to the sheet now and then,
             // with the sheet bound in the wiring as well: not this test's matter.
