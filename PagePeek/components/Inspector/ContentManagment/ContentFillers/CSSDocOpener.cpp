@@ -370,6 +370,8 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
     try
     {
         pViewManager->Bind();
+        if (auto* pController = dynamic_cast<CStaticCSSCodeViewController*>(pViewManager->GetViewController()))
+            pController->TakeReparseNow();
     }
     catch (const CInspectorException&)
     {

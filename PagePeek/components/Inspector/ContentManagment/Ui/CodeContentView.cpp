@@ -341,6 +341,27 @@ void CStaticCSSCodeViewController::Attach()
     OnTextChanging();
 }
 
+void CStaticCSSCodeViewController::TakeReparseNow()
+{
+    if (m_nReparsePending == 0 || Win::CBoundedWait::IsWaiting())
+        return;
+    try
+    {
+        const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument = GetParserDocument();
+        if (!pDocument || !FindSemanticParser(L"CSS"))
+            return;
+        // A whole parse made on the spot: its trees hold the whole text, whatever pass is
+        // still to tell of itself.
+        pDocument->Parse(true);
+        if (m_nReparsePending != 0)
+            OnParsed(pDocument.get());
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The first background pass fills it.
+    }
+}
+
 void CStaticCSSCodeViewController::OnParsed(QM::SyntaxParser::ISynxDocument* pDocument)
 {
     if (PutOffParseDuringWait())

@@ -229,6 +229,11 @@ public:
     void OnParsed(QM::SyntaxParser::ISynxDocument* pDocument) override;
 
     bool IsReparsePending() const { return m_nReparsePending != 0; }
+    // The reparse Attach asked for made and taken now, outside any wait: a file just opened has
+    // its rules at once instead of with its first background pass, whose notice may come while
+    // the pane is being edited, and then refills the sheet under that edit. Nothing while a wait
+    // runs or once the reparse is taken.
+    void TakeReparseNow();
 
 private:
     int m_nReparsePending = 0;
