@@ -79,7 +79,7 @@ TEST_F(CSSOpenerHost, AnAttributeValueATextAndAnImportEndingInCssAreReferences)
     EXPECT_EQ(aNames, (std::vector<std::wstring>{L"dark.css", L"imported.css", L"notes.css"}));
 }
 
-TEST_F(CSSOpenerHost, AnOpenSheetIsFilledAtOnceANewOneAtItsFirstChangeAndClosingItsFrameHidesIt)
+TEST_F(CSSOpenerHost, AnOpenSheetAndANewOneAreFilledAtOnceAndClosingItsFrameHidesIt)
 {
     Write(L"fresh.css", "p { color: red }\n");
     QM::SDK::IDocument* pOpen = dynamic_cast<QM::SDK::IDocument*>(Open(L"open.css", "p { margin: 0 }\nb { x: y }\n"));
@@ -101,11 +101,12 @@ TEST_F(CSSOpenerHost, AnOpenSheetIsFilledAtOnceANewOneAtItsFirstChangeAndClosing
     Opener()->BindWaitingFiles();
     QM::SDK::IDocument* pFresh = OpenDocumentOf(L"fresh.css");
     ASSERT_NE(pFresh, nullptr);
-    // Bound, and without a turn of the loop: the open sheet has its rules, the new one none.
+    // Bound, and without a turn of the loop: the open sheet has its rules, and so has the new
+    // one, parsed as it was opened; its background pass later leaves them as they are.
     EXPECT_EQ(RuleCount(Opener(), pOpen), 2);
-    EXPECT_EQ(RuleCount(Opener(), pFresh), 0);
-    EXPECT_TRUE(DocTest::PumpUntil([&] { return RuleCount(Opener(), pFresh) == 1; }))
-        << "the new sheet's first parse did not fill it";
+    EXPECT_EQ(RuleCount(Opener(), pFresh), 1);
+    DocTest::Pump(100);
+    EXPECT_EQ(RuleCount(Opener(), pFresh), 1);
 
     // The user closes the new sheet's frame: it hides, the document stays bound.
     CChildFrame* pFrame = FrameOf(pFresh);
