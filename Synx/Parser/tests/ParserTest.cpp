@@ -712,6 +712,71 @@ TEST(ParserTest, AFullParseOfAFarShorterTextLetsGoOfTheRoomTheLongOneTook)
     EXPECT_LE(file.pImpl->GetCache().GetStore().GetHeldBytes(), std::size_t(1) << 16);
 }
 
+// A full parse gives back what its store's memory did not use: a store that held a longer text
+// holds the chunks a fresh one would for the shorter text, not the longer one's. Edits after it
+// (at the end of the text too, where the last line's records lay last) and the next full parse
+// store what a whole parse of the text stores.
+TEST(ParserTest, AFullParseLetsGoOfTheRoomItLeftUnusedAndEditsAfterItStoreAsAWholeParse)
+{
+    const int nRepeats = 40000 / QM::Testing::kThreadCheckerShare;
+    const auto Repeat = [](int n)
+    {
+        std::wstring s;
+        for (int i = 0; i < n; ++i)
+            s += L"if x(#c\n{'a' while y}\n";
+        return s;
+    };
+    SToyDocument doc(Repeat(nRepeats));
+    const CVectorSenders& store = doc.pImpl->GetCache().GetStore();
+    doc.parser.Parse(true);
+    const std::size_t nLonger = store.GetHeldBytes();
+    // Texts from half as long (the store keeps its room for them) to as long.
+    for (const int nShorter : {nRepeats / 2, 2 * nRepeats / 3, nRepeats - 1})
+    {
+        doc.SetText(Repeat(nShorter));
+        doc.parser.Parse(true);
+        SToyDocument fresh(doc.Text());
+        fresh.parser.Parse(true);
+        // (The list of lines keeps the longer text's room, 16 bytes a line: two lines a repeat.)
+        const std::size_t nLinesRoom = 16 * 2 * static_cast<std::size_t>(nRepeats - nShorter);
+        EXPECT_EQ(store.GetHeldBytes(), fresh.pImpl->GetCache().GetStore().GetHeldBytes() + nLinesRoom)
+            << nShorter;
+        EXPECT_LE(store.GetHeldBytes(), nLonger);
+        EXPECT_EQ(doc.Stored(), fresh.Stored());
+        doc.SetText(Repeat(nRepeats));
+        doc.parser.Parse(true);
+    }
+
+    const wchar_t* pieces[] = {L"a", L"if", L"(", L"#", L"<", L"-->", L"{", L"}", L"'", L";", L"\n", L"x y", L"`"};
+    std::mt19937 random(47);
+    doc.SetText(Repeat(nRepeats / 3));
+    doc.parser.Parse(true);
+    for (int nEdit = 0; nEdit < 120; ++nEdit)
+    {
+        const std::size_t nSize = doc.Text().size();
+        // A third of the edits at the end, where the store's last records lie.
+        const std::size_t nAt = random() % 3 == 0 ? nSize - std::min<std::size_t>(nSize, random() % 30)
+                                                  : std::uniform_int_distribution<std::size_t>(0, nSize)(random);
+        if (nSize == 0 || random() % 3 != 0)
+        {
+            std::wstring sPiece;
+            for (int n = 1 + random() % 6; n > 0; --n)
+                sPiece += pieces[random() % std::size(pieces)];
+            doc.Insert(nAt, sPiece);
+        }
+        else
+            doc.Erase(nAt, std::min<std::size_t>(nSize - nAt, random() % 12));
+        if (nEdit % 40 == 39)
+            doc.parser.Parse(true);
+        if (nEdit % 10 == 9)
+        {
+            SToyDocument fresh(doc.Text());
+            fresh.parser.Parse(true);
+            ASSERT_EQ(doc.Stored(), fresh.Stored()) << "edit " << nEdit;
+        }
+    }
+}
+
 namespace
 {
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace QM::SyntaxParser;
@@ -186,4 +188,131 @@ TEST(RecordArenaTest, MemoryHandedOverKeepsItsBlocksWhileTheArenaGoesOnAfresh)
     std::vector<SBlock> blocks;
     Fill(blocks, mark, 2000);
     EXPECT_TRUE(Intact(blocks));
+}
+
+namespace
+{
+
+std::size_t PresentPagesBetween(const unsigned char* pBegin, const unsigned char* pEnd)
+{
+    const std::uintptr_t nPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t nFirst = (reinterpret_cast<std::uintptr_t>(pBegin) + nPage - 1) & ~(nPage - 1);
+    const std::uintptr_t nLast = reinterpret_cast<std::uintptr_t>(pEnd) & ~(nPage - 1);
+    if (nFirst >= nLast)
+        return 0;
+    std::vector<unsigned char> aPresent((nLast - nFirst) / nPage);
+    if (::mincore(reinterpret_cast<void*>(nFirst), nLast - nFirst, aPresent.data()) != 0)
+        return 0;
+    return static_cast<std::size_t>(std::count_if(aPresent.begin(), aPresent.end(), [](unsigned char c) { return c & 1; }));
+}
+
+} // namespace
+
+// After a pass that filled the arena from its start, what it did not use goes: the chunks kept from
+// a larger pass and the pages of the last chunk past its last block (a large file's last chunk is
+// made present whole when mapped). Every block keeps its bytes, and the arena goes on from where
+// it was: the blocks carved and grown next lie where a fresh arena puts them, and hold what is
+// written to them.
+TEST(RecordArenaTest, ThePassesUnusedRoomGoesAndTheArenaGoesOnWhereItWas)
+{
+    // 64-byte blocks; the chunks are 16 KiB doubling to 256 KiB, sixteen of them (3,312 KiB),
+    // then mapped ones of 4 MiB.
+    constexpr std::size_t kBlock = 64;
+    constexpr std::size_t kRegular = (16 + 32 + 64 + 128 + 12 * 256) << 10;
+    constexpr std::size_t kMapped = std::size_t(4) << 20;
+    const std::size_t aBytes[] = {kBlock,
+                                  (16 << 10) - kBlock,
+                                  16 << 10,
+                                  (16 << 10) + kBlock,
+                                  (48 << 10) + 5 * kBlock,
+                                  kRegular - kBlock,
+                                  kRegular,
+                                  kRegular + kBlock,
+                                  kRegular + (kMapped / 2) + 100 * kBlock,
+                                  kRegular + kMapped - kBlock,
+                                  kRegular + kMapped + 3 * kBlock};
+    std::mt19937 random(91);
+    for (const std::size_t nBytes : aBytes)
+    {
+        SCOPED_TRACE(nBytes);
+        const std::size_t nBlocks = nBytes / kBlock;
+        struct SBlock
+        {
+            unsigned char* p;
+            std::size_t n;
+            unsigned char mark;
+        };
+        // The model: a fresh arena given the same blocks holds the chunks the pass needs; where
+        // its held bytes grow, a chunk of that many bytes starts with the block.
+        CRecordArena fresh;
+        std::size_t nLastChunkAt = 0;
+        std::size_t nLastChunk = 0;
+        for (std::size_t i = 0; i < nBlocks; ++i)
+        {
+            const std::size_t nHeld = fresh.GetHeldBytes();
+            fresh.Allocate(kBlock);
+            if (fresh.GetHeldBytes() != nHeld)
+            {
+                nLastChunkAt = i;
+                nLastChunk = fresh.GetHeldBytes() - nHeld;
+            }
+        }
+
+        CRecordArena arena;
+        // A larger pass first: its chunks are kept by the reset.
+        for (std::size_t i = 0; i < (kRegular + 2 * kMapped) / kBlock; ++i)
+            std::memset(arena.Allocate(kBlock), 0xee, kBlock);
+        arena.BeginReset();
+        arena.Reset();
+        std::vector<SBlock> blocks;
+        for (std::size_t i = 0; i < nBlocks; ++i)
+        {
+            auto* p = static_cast<unsigned char*>(arena.Allocate(kBlock));
+            const auto mark = static_cast<unsigned char>(1 + random() % 250);
+            std::memset(p, mark, kBlock);
+            blocks.push_back({p, kBlock, mark});
+        }
+        unsigned char* const pChunk = blocks[nLastChunkAt].p;
+        unsigned char* const pChunkEnd = pChunk + nLastChunk;
+        unsigned char* const pEnd = blocks.back().p + kBlock;
+        ASSERT_LE(pEnd, pChunkEnd);
+        const std::size_t nPresentBefore = PresentPagesBetween(pEnd, pChunkEnd);
+
+        arena.LetGoOfUnused();
+        EXPECT_EQ(arena.GetHeldBytes(), fresh.GetHeldBytes()) << "chunks of the larger pass are held";
+        EXPECT_EQ(PresentPagesBetween(pEnd, pChunkEnd), 0u)
+            << "pages past the last block stay (of " << nPresentBefore << ")";
+        // (A mapped chunk is present whole before.)
+        if (nLastChunk == kMapped && pChunkEnd - pEnd > 8192)
+        {
+            EXPECT_GT(nPresentBefore, 0u);
+        }
+        for (const SBlock& b : blocks)
+            ASSERT_TRUE(std::all_of(b.p, b.p + b.n, [&](unsigned char c) { return c == b.mark; }));
+
+        // The arena goes on: the last block grows where it lies into the pages given back, and
+        // more blocks come after it, across the next chunk.
+        SBlock& last = blocks.back();
+        if (pEnd + kBlock <= pChunkEnd)
+        {
+            ASSERT_TRUE(arena.ResizeLast(last.p, last.n, 2 * kBlock)) << "the last block grows in place";
+            std::memset(last.p + kBlock, last.mark, kBlock);
+            last.n = 2 * kBlock;
+        }
+        for (std::size_t i = 0; i < (300 << 10) / kBlock; ++i)
+        {
+            const std::size_t n = kBlock << (random() % 4);
+            auto* p = static_cast<unsigned char*>(arena.Allocate(n));
+            const auto mark = static_cast<unsigned char>(1 + random() % 250);
+            std::memset(p, mark, n);
+            blocks.push_back({p, n, mark});
+        }
+        std::vector<SBlock> byAddress = blocks;
+        std::sort(byAddress.begin(), byAddress.end(), [](const SBlock& l, const SBlock& r) { return l.p < r.p; });
+        for (std::size_t i = 1; i < byAddress.size(); ++i)
+            ASSERT_LE(byAddress[i - 1].p + byAddress[i - 1].n, byAddress[i].p) << "blocks overlap";
+        for (const SBlock& b : blocks)
+            ASSERT_TRUE(std::all_of(b.p, b.p + b.n, [&](unsigned char c) { return c == b.mark; }))
+                << "a block of " << b.n << " bytes lost what was written to it";
+    }
 }
