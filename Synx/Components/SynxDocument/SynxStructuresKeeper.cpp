@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -30,6 +31,33 @@ enum ETree
 
 // Edits kept for replay when some tree is never stored again.
 constexpr std::size_t kMaxKeptEdits = 4096;
+
+// Frees the nodes a stored semantic tree replaced. Made on the other side (a worker's pass
+// stores over what a whole parse on the document's thread made, or the other way round), they
+// are thousands of blocks of the other side's heap, each handed back under that heap's lock:
+// the reaper does it beside the pass, which goes on at once. Made on the same side they are
+// freed here, where the next tree takes them up again. The bracket and call trees keep their
+// nodes in a few large pages: freed here too.
+template <class TTree> void LetGoOfReplaced(TTree& replaced)
+{
+    if constexpr (std::is_same_v<TTree, CSemanticTree>)
+    {
+        if (replaced.empty())
+            return;
+        std::unique_ptr<TTree> pHeld;
+        try
+        {
+            pHeld = std::make_unique<TTree>();
+        }
+        catch (...)
+        {
+            // No memory to hold them: freed by the caller, as they were.
+            return;
+        }
+        pHeld->Exchange(replaced);
+        Win::ReapValue(std::move(pHeld));
+    }
+}
 
 SSemanticTreeNode EmptyRoot()
 {
@@ -331,7 +359,8 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
     // the lock, here on the parser's thread: the user-interface thread takes the lock with every
     // keystroke, and a large file's tree takes milliseconds to copy.
     TTree copy = tree;
-    StoreCopy(sLanguage, copy, nVersion, pFrom, pTo);
+    if (StoreCopy(sLanguage, copy, nVersion, pFrom, pTo))
+        LetGoOfReplaced(copy);
 }
 
 template <class TTree>
@@ -339,11 +368,12 @@ void CSynxStructuresKeeper::StoreTaken(const std::wstring& sLanguage, TTree& tre
 {
     TTree taken;
     taken.Exchange(tree);
-    StoreCopy(sLanguage, taken, nVersion, nullptr, nullptr);
+    if (StoreCopy(sLanguage, taken, nVersion, nullptr, nullptr))
+        LetGoOfReplaced(taken);
 }
 
 template <class TTree>
-void CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
+bool CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
                                       const CTextPoint* pFrom, const CTextPoint* pTo)
 {
     if (!pFrom)
@@ -361,9 +391,11 @@ void CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy
     }
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry)
-        return;
+        return false;
     ++m_nStores;
     const auto [pSaved, nTree] = Slot<TTree>();
+    // A merge keeps most of the stored tree, and with it the side it was made on.
+    bool bOtherSide = false;
     TTree& saved = pEntry->s.*pSaved;
     if (pFrom)
     {
@@ -381,15 +413,19 @@ void CSynxStructuresKeeper::StoreCopy(const std::wstring& sLanguage, TTree& copy
         copy.DeferLineMoves();
         Replay(*pEntry, copy, nVersion, nullptr, nullptr);
         saved.Exchange(copy);
+        const bool bAtHome = std::this_thread::get_id() == m_home;
+        bOtherSide = pEntry->aMadeAtHome[nTree] != bAtHome;
+        pEntry->aMadeAtHome[nTree] = bAtHome;
     }
     Stored(*pEntry, nTree, nVersion);
     if (nTree != Semantic)
-        return;
+        return bOtherSide;
     // The semantic result consumes the pending changes; edits it has not seen stay to be parsed.
     pEntry->s.m_Pending = SPendingChanges();
     for (const SEdit& edit : pEntry->aEdits)
         if (edit.nVersion > nVersion)
             NotePending(*pEntry, edit);
+    return bOtherSide;
 }
 
 void CSynxStructuresKeeper::SetSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,

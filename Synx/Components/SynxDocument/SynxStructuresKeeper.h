@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace QM::SyntaxParser
 {
@@ -166,6 +167,9 @@ private:
         TTextVersion nDeclinedThrough = 0;
         // The last text version whose edit erased records of the semantic tree (SPendingChanges).
         TTextVersion nRecordsErasedAt = 0;
+        // Whether the stored trees were made on the keeper's own thread or on a pass's (see
+        // StoreCopy).
+        bool aMadeAtHome[3] = {true, true, true};
     };
     struct SConnections;
 
@@ -196,9 +200,11 @@ private:
                const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
     // Saves a whole result, taking its nodes (tree is left as a new one is).
     template <class TTree> void StoreTaken(const std::wstring& sLanguage, TTree& tree, TTextVersion nVersion);
-    // Store's work on the result's own copy, which it uses up.
+    // Store's work on the result's own copy, which it uses up: copy is left with the nodes it
+    // replaced, and true when those were made on the other side (the keeper's own thread, or a
+    // pass's).
     template <class TTree>
-    void StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
+    bool StoreCopy(const std::wstring& sLanguage, TTree& copy, TTextVersion nVersion,
                    const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
     // SetCodeArea's work; with bTake the area's ranges are taken and it gets the ones they replace,
     // emptied, for their room.
@@ -211,6 +217,8 @@ private:
     template <class TTree> bool CopyOut(const std::wstring& sLanguage, TTree& target);
 
     CKeeperLock m_lock;
+    // The thread the keeper was made on (the document's).
+    const std::thread::id m_home = std::this_thread::get_id();
     // The copies under way (CopyOut), and the signal that the last one ended: a tree stored while
     // one steps aside waits for it (see StoreCopy).
     int m_nCopying = 0;
