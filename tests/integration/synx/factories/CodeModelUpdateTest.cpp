@@ -90,6 +90,28 @@ TDeclared ModelOf(CTree& tree, const std::wstring& sFile, bool* pOnce = nullptr)
     return held;
 }
 
+// The editor's handler, telling each time a countdown's end gave its plan to a thread of its own.
+// The state lasts only until the timer's next look finds the plan made, and any wait for the
+// page or the parser that pumps the loop inside another listener can hold both looks while
+// the test's own pump sees neither; a look after every tick sees it.
+class CWatchedHandler : public CSemanticParser2CodeStructureHandlerOnTimer
+{
+public:
+    using CSemanticParser2CodeStructureHandlerOnTimer::CSemanticParser2CodeStructureHandlerOnTimer;
+    void OnTimer() override
+    {
+        const bool bWas = IsPlanning();
+        CSemanticParser2CodeStructureHandlerOnTimer::OnTimer();
+        if (!bWas && IsPlanning())
+            ++m_nPlans;
+    }
+    // How many plans were handed to a thread so far.
+    int Plans() const { return m_nPlans; }
+
+private:
+    int m_nPlans = 0;
+};
+
 class CodeModelUpdateTest : public CFactoryFixture
 {
 protected:
@@ -107,7 +129,7 @@ protected:
     {
         CQuillmereDoc* pHost = nullptr;
         std::shared_ptr<ISynxDocument> pDocument;
-        std::shared_ptr<CSemanticParser2CodeStructureHandlerOnTimer> pHandler;
+        std::shared_ptr<CWatchedHandler> pHandler;
     };
     SLargeDocument OpenFunctions(const std::wstring& sName, int nFunctions)
     {
@@ -124,7 +146,7 @@ protected:
             large.pDocument = m_pManager->OpenDocument(large.pHost);
         if (!large.pDocument)
             return large;
-        large.pHandler = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
+        large.pHandler = std::make_shared<CWatchedHandler>(
             large.pDocument.get(), m_model.GetPhpTree(), &DocTest::Host(), 50, m_component.GetDefRegions());
         large.pHandler->SetSemanticParser(large.pDocument->GetSemanticParser(L"PHP"));
         large.pHandler->InitComponent(large.pDocument.get());
@@ -299,7 +321,7 @@ TEST_F(CodeModelUpdateTest, AFewClassesOfManyMethodsArePlannedApartAndEndWithEve
     ASSERT_NE(large.pHandler, nullptr);
     CTree& tree = *m_model.GetPhpTree();
     large.pDocument->Parse(true);
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return large.pHandler->IsPlanning(); }, 5000))
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return large.pHandler->Plans() > 0; }, 5000))
         << "a file of " << kClasses * kMethods << " methods in " << kClasses << " classes was not planned apart";
     auto Methods = [&]
     {
@@ -338,7 +360,7 @@ TEST_F(CodeModelUpdateTest, EditsAndACloseWhileALargeDocumentIsPlannedLeaveTheMo
     reader.start();
 
     pDocument->Parse(true);
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->IsPlanning(); }, 5000)) << "a large tree planned here";
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->Plans() > 0; }, 5000)) << "a large tree planned here";
     std::mt19937 rng(6201);
     int nPlanningEdits = 0;
     for (int nStep = 0; nStep < 40; ++nStep)
