@@ -1665,4 +1665,25 @@ TEST_F(AssembledHost, ASecondPagesInspectorWorksAfterTheFirstPagesInspectorWasSh
     EXPECT_TRUE(pBarWnd && pBarWnd->IsWindowVisible()) << "the mode buttons went";
 }
 
+// A pick as soon as the first switch has built the page (the linked sheet still being opened and
+// parsed), another element and the heading again, and a digit typed into the sheet's value in the
+// pane: the sheet and the page hold it. Under load the digit was now and then lost to
+// the sheet.
+TEST_F(AssembledHost, ADigitTypedAfterAPickRightAfterTheSwitchGoesIntoTheSheet)
+{
+    ASSERT_TRUE(OpenSite());
+    ASSERT_TRUE(ToInspector());
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(1, 2, 3)")) << Narrow(PaneText());
+    ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
+    ASSERT_TRUE(ClickElement(L"head"));
+    ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return (pSheet = OpenDocumentOf(L"css/site.css")) != nullptr; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(TypedAfterReachTheSheet(L"rgb(0, 0, 2", "5", pSheet, L"rgb(0, 0, 250)"));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"color"));
+}
+
 } // namespace InspectorAssembledTest
