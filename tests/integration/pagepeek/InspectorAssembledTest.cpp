@@ -404,16 +404,16 @@ TEST_F(AssembledHost, OnTheFirstSwitchTheLinkedSheetIsOpenedOnceThePageIsShownOr
         ASSERT_EQ(pOpener->GetOpenedDocuments().size(), 1u);
         EXPECT_EQ(pOpener->GetOpenedDocuments()[0], OpenDocumentOf(L"css/site.css"));
         // The sheet bound as before: a click shows its rule with its label and a digit typed into
-        // it lands in the sheet.
-        ASSERT_TRUE(ClickElement(L"head"));
-        ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
+        // it lands in the sheet. The pane shows another element first, so that what it shows
+        // next is the click's (a pick of the element it shows comes late on a busy machine, and
+        // writes over what was typed before it).
         if (c.szPicked)
         {
-            // A digit typed after an early pick and a click is lost to the sheet now and then,
-            // with the sheet bound in the wiring as well: not this test's matter.
-            DocTest::CloseAllDocuments();
-            continue;
+            ASSERT_TRUE(ClickElement(L"para"));
+            ASSERT_TRUE(PaneShows(L"padding : 3px")) << Narrow(PaneText());
         }
+        ASSERT_TRUE(ClickElement(L"head"));
+        ASSERT_TRUE(PaneShows(L"rgb(0, 0, 20)")) << Narrow(PaneText());
         QM::SDK::IDocument* pSheet = OpenDocumentOf(L"css/site.css");
         ASSERT_TRUE(CaretAfter(L"rgb(0, 0, 2")) << Narrow(PaneText());
         TypeInPane("5");
