@@ -185,16 +185,6 @@ void FreePresent(void* p, std::size_t nBytes) noexcept
         ::munmap(p, nBytes);
 }
 
-void LetGoOfPages(void* p, std::size_t nBytes) noexcept
-{
-    static const std::uintptr_t nPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t nBegin = (reinterpret_cast<std::uintptr_t>(p) + nPage - 1) & ~(nPage - 1);
-    const std::uintptr_t nEnd = (reinterpret_cast<std::uintptr_t>(p) + nBytes) & ~(nPage - 1);
-    // (Private anonymous memory, the heap's and our own mappings: the pages come back as zero.)
-    if (nBegin < nEnd)
-        ::madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_DONTNEED);
-}
-
 void MakePresent(void* p, std::size_t nBytes) noexcept
 {
 #ifdef MADV_POPULATE_WRITE

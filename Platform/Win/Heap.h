@@ -87,9 +87,5 @@ void FreePresent(void* p, std::size_t nBytes) noexcept;
 // written through (a copy of a document's text): one call instead of a trap every 4 KiB. A hint:
 // where the system refuses, the pages fault in as they are written.
 void MakePresent(void* p, std::size_t nBytes) noexcept;
-// Gives the whole pages of [p, p + nBytes) back to the system, for the unused end of a block that
-// stays allocated (memory made present that a pass did not fill): the block keeps its place and
-// its size, and those pages read as zero and fault in afresh when next written.
-void LetGoOfPages(void* p, std::size_t nBytes) noexcept;
 
 } // namespace Win

@@ -412,13 +412,7 @@ void CCacher::OnEnd(bool bStopped)
     }
     // Lexing ran to the end of the text: stored regions past the last new one are gone.
     else if (!bStopped)
-    {
         m_keeper.DropRest();
-        // A full parse stored every record in memory filled from the start: what it left unused
-        // at the end (for a large file up to a whole chunk made present) goes back.
-        if (m_range.m_nMode == SChangedRange::Full)
-            m_store.LetGoOfUnusedRoom();
-    }
     if (m_range.m_nMode != SChangedRange::Full)
         m_range.m_aRelexedKinds = m_keeper.TakeKinds();
     m_bRunOpen = false;

@@ -88,16 +88,6 @@ void CRecordArena::Reset() noexcept
     m_nUsed = 0;
 }
 
-void CRecordArena::LetGoOfUnused() noexcept
-{
-    if (m_nChunk >= m_aChunks.size())
-        return;
-    // (No block was carved from the later chunks since the last reset: none is in use or free.)
-    m_aChunks.erase(m_aChunks.begin() + static_cast<std::ptrdiff_t>(m_nChunk) + 1, m_aChunks.end());
-    const CChunk& chunk = m_aChunks[m_nChunk];
-    Win::LetGoOfPages(chunk.Data() + m_nUsed, chunk.Size() - m_nUsed);
-}
-
 std::size_t CRecordArena::GetHeldBytes() const noexcept
 {
     std::size_t nBytes = 0;

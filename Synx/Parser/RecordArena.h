@@ -87,11 +87,6 @@ public:
     // Every block is free again (none may be in use); the regular chunks are
     // kept, oversized ones are released.
     void Reset() noexcept;
-    // After a pass that filled the arena from its start: the chunks past the one being filled
-    // (kept from a larger pass) go, and the pages of that chunk past its last block go back to
-    // the system. Blocks in use and free ones stay where they are; the next block is carved
-    // where it would have been.
-    void LetGoOfUnused() noexcept;
 
     class CMemory;
     // Hands every chunk over to the caller, blocks in use included, and starts

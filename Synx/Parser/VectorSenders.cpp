@@ -140,14 +140,6 @@ void CVectorSenders::ClearAndLetGoOfRoom()
     Clear();
 }
 
-void CVectorSenders::LetGoOfUnusedRoom() noexcept
-{
-    // The last line's bucket is the arena's last block: it ends at its last record first.
-    if (m_tail != None() && m_tail.y < GetLineCount())
-        m_aLines[static_cast<std::size_t>(m_tail.y)].Trim(m_arena);
-    m_arena.LetGoOfUnused();
-}
-
 std::size_t CVectorSenders::GetHeldBytes() const
 {
     return m_arena.GetHeldBytes() + m_aLines.capacity() * sizeof(Bucket);

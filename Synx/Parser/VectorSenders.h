@@ -64,9 +64,6 @@ public:
     // One empty bucket, and the memory the records and the buckets had is given back (a store
     // kept for other texts need not hold the room a large one took).
     void ClearAndLetGoOfRoom();
-    // After a full parse has stored the whole text: the room past its last record goes back (the
-    // last line's spare room, the memory the arena has not used). Later edits store as before.
-    void LetGoOfUnusedRoom() noexcept;
     // The bytes the store holds for records and buckets, in use or not.
     std::size_t GetHeldBytes() const;
     // While set, the kinds of the records an edit or a re-lex takes out of the store are added
