@@ -8,6 +8,7 @@
 #include "Plugins/Brisk/Components/BriskCorrespondingFileHandler.h"
 #include "tests/integration/synx/ParsedView.h"
 
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -248,22 +249,28 @@ TEST_F(BriskNav, AViewOpensItsControllerAtTheActionsLine)
         const char* szController;
         CTextPoint caret;
     };
+    const CTextPoint kUnmoved(-1, -1);
     CloseAll();
     const SCase aCases[] = {
         {"protected/views/site/login.php", "protected/controllers/SiteController.php", EndOf(kSiteController, "function actionLogin(")},
         {"protected/views/site/index.php", "protected/controllers/SiteController.php", EndOf(kSiteController, "function actionIndex(")},
         {"protected/views/low/login.php", "protected/controllers/LowController.php", EndOf(kLowController, "function actionlogin ()")},
-        // Unquoted, "a.b" would match actionaxb and "x(1)" actionx1: the caret stays at the start.
-        {"protected/views/site/a.b.php", "protected/controllers/SiteController.php", {0, 0}},
-        {"protected/views/site/x(1).php", "protected/controllers/SiteController.php", {0, 0}},
+        // Unquoted, "a.b" would match actionaxb and "x(1)" actionx1: the caret is not moved; it
+        // stays where the controller's caret stood when it was last closed (the recent files keep it).
+        {"protected/views/site/a.b.php", "protected/controllers/SiteController.php", kUnmoved},
+        {"protected/views/site/x(1).php", "protected/controllers/SiteController.php", kUnmoved},
     };
+    std::map<std::wstring, CTextPoint> closedAt;
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szView);
         ASSERT_NE(Open(m_site.Path(c.szView)), nullptr);
         EXPECT_EQ(Command(), 1);
         ASSERT_EQ(ActivePath(), m_site.Path(c.szController));
-        EXPECT_EQ(HostTest::CaretOf(Active()), c.caret);
+        const auto last = closedAt.find(ActivePath());
+        const CTextPoint unmoved = last == closedAt.end() ? CTextPoint(0, 0) : last->second;
+        EXPECT_EQ(HostTest::CaretOf(Active()), c.caret == kUnmoved ? unmoved : c.caret);
+        closedAt[ActivePath()] = HostTest::CaretOf(Active());
         CloseAll();
     }
     // A partial, a layout, a view of a controller below controllers/ or of none, and a project

@@ -219,7 +219,8 @@ TEST_F(TortelNav, AViewOpensItsControllerAtTheEndOfTheLineDeclaringTheAction)
     struct SCase
     {
         const char* szView;
-        // -1: the controller opened with the caret where the document manager put it.
+        // -1: the controller opened with the caret where the document manager put it: where the
+        // file's caret stood when it was last closed (the recent files keep it), else its start.
         int nLine;
     };
     const SCase aCases[] = {
@@ -231,6 +232,7 @@ TEST_F(TortelNav, AViewOpensItsControllerAtTheEndOfTheLineDeclaringTheAction)
         {"app/View/Posts/missing.ctp", -1},
     };
     const std::wstring sController = Normal(m_project.Path("app/Controller/PostsController.php"));
+    CTextPoint closedAt(0, 0);
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szView);
@@ -240,7 +242,8 @@ TEST_F(TortelNav, AViewOpensItsControllerAtTheEndOfTheLineDeclaringTheAction)
         if (c.nLine >= 0)
             EXPECT_EQ(CaretOf(Active()), CTextPoint(LineLength(Active(), c.nLine), c.nLine));
         else
-            EXPECT_EQ(CaretOf(Active()), CTextPoint(0, 0));
+            EXPECT_EQ(CaretOf(Active()), closedAt);
+        closedAt = CaretOf(Active());
         Host().Get().GetDocManager()->CloseAll()->Close();
         QM::Testing::Pump();
     }
