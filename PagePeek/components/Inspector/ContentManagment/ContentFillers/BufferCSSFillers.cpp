@@ -131,7 +131,7 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
         section.AddRule(pRule);
     }
     const std::vector<SSheet>& aSheets = Sheets();
-    // Made for these sheets at the section's start; a map made again since has other rules.
+    // Made for these sheets when the section began; a map made again since holds other rules.
     bool bStale = m_aRuleIndexes.size() != aSheets.size();
     for (std::size_t i = 0; !bStale && i < aSheets.size(); ++i)
         bStale = m_aRuleIndexes[i].Size() != aSheets[i].aRules.size();

@@ -1,6 +1,6 @@
 #pragma once
-// The CSS that applies to the element selected in the inspector's page: when a bind is selected,
-// the filler builds the element's section, its own rules in cascade order, then one batch per
+// The CSS that applies to the element picked in the inspector's page: when its bind is picked,
+// this filler builds the element's section, its own rules in cascade order, then one batch per
 // ancestor up to the body (each rule marked with the ancestor's tag), every rule split into its
 // declarations, and adds the section to the bind. The section never enters the buffer content's
 // tree, whose only node is the root the build makes.

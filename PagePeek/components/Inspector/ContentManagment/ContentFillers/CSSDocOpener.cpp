@@ -370,6 +370,8 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
     try
     {
         pViewManager->Bind();
+        // Parsed and taken at once, outside any wait for the page: the first background parse's
+        // notice could come inside a pick's wait and be taken only after keys typed into the pane.
         if (auto* pController = dynamic_cast<CStaticCSSCodeViewController*>(pViewManager->GetViewController()))
             pController->TakeReparseNow();
     }

@@ -79,8 +79,8 @@ public:
     // The rebinds from now on leave the files the page names unopened, for BindWaitingFiles:
     // opening them as documents and parsing them (a page's sheets run to thousands of rules)
     // takes the processor the engine needs for its first layout of the page, which the user
-    // waits for. Until then the page's own style blocks are bound alone; a pick before binds
-    // them first.
+    // waits for. Until then only the page's own style blocks are bound; an element picked before
+    // that has the files bound first, so that its rules from them show.
     void LeaveFilesForLater() { m_bFilesWaiting = true; }
     // The files left for later bound now, with the rest of a full rebind; nothing when none wait.
     void BindWaitingFiles();

@@ -137,9 +137,9 @@ void CDynCSSCodeContentHighLighter::WatchEdits()
             if (m_bWriting)
                 return;
             m_bEditedSinceShown = true;
-            // A key typed after the pane was filled and before its parse of that text is the
-            // user's edit and must reach the source. Left marked as only filled (3), the refresh
-            // after the parse took it for the fill and the source never got the keys.
+            // A key typed after the pane was filled and before the pane's parse of that text is
+            // the user's edit and must reach the source. Left marked as only filled, the refresh
+            // after the parse took the key for part of the fill and the source never got it.
             if (m_pCodeContent && m_pCodeContent->GetState() == 3)
                 m_pCodeContent->SetState(1);
         });
