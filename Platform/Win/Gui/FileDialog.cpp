@@ -120,9 +120,30 @@ std::optional<std::vector<std::wstring>> AnswerPaths(const SDialogAnswer& answer
     return aPaths;
 }
 
+// The folder the last file dialog was accepted in (dialogs run on the window's thread only).
+// A dialog asked for without a folder opens there, as the system's dialog does on Windows;
+// otherwise every open or save would start again in the program's working folder, wherever
+// the user went the time before.
+std::wstring& LastAcceptedFolder()
+{
+    static std::wstring s_sFolder;
+    return s_sFolder;
+}
+
+bool NamesItsFolder(const SFileDialogOptions& options)
+{
+    return !options.sInitialFolder.empty() || options.sInitialFile.find_first_of(L"/\\") != std::wstring::npos;
+}
+
 // Runs the real dialog; the selected paths, or std::nullopt when cancelled.
 std::optional<std::vector<std::wstring>> RunFileDialog(QFileDialog& dialog, const SFileDialogOptions& options)
 {
+    if (!NamesItsFolder(options) && !LastAcceptedFolder().empty())
+    {
+        const QString sLast = ToQString(LastAcceptedFolder());
+        if (QFileInfo(sLast).isDir())
+            dialog.setDirectory(sLast);
+    }
     if (!options.sFilter.empty())
     {
         const std::vector<std::wstring> aFilters = ConvertFileFilter(options.sFilter);
@@ -160,6 +181,7 @@ std::optional<std::vector<std::wstring>> RunFileDialog(QFileDialog& dialog, cons
         aPaths.push_back(FromQString(QDir::cleanPath(QFileInfo(sFile).absoluteFilePath())));
     if (aPaths.empty())
         return std::nullopt;
+    LastAcceptedFolder() = FromQString(QFileInfo(ToQString(aPaths.front())).absolutePath());
     return aPaths;
 }
 

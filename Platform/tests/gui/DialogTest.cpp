@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace Win;
@@ -541,6 +543,72 @@ TEST(FileDialogTest, RealOpenDialogGetsTheConvertedFilterAndReturnsTheFile)
               (QStringList{QStringLiteral("All files (*)"), QStringLiteral("PHP files (*.php *.inc)")}));
     EXPECT_EQ(sSelected, QStringLiteral("PHP files (*.php *.inc)"));
     EXPECT_EQ(aFiles, (std::optional<std::vector<std::wstring>>({FromQString(sFile)})));
+}
+
+// A dialog asked for without a folder starts where the user last accepted one, in the open
+// and the save dialog alike; a folder the caller names, or a path given as the file, wins.
+TEST(FileDialogTest, ADialogWithoutAFolderOpensWhereTheLastOneWasAccepted)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const QString sInSecond = second.filePath(QStringLiteral("b.php"));
+    std::ofstream(sInSecond.toStdString()) << "<?php\n";
+    const QString sInFirst = first.filePath(QStringLiteral("a.php"));
+    std::ofstream(sInFirst.toStdString()) << "<?php\n";
+
+    CScriptedResponder responder;
+    for (int i = 0; i < 5; ++i)
+        responder.PushHandler([](const SDialogRequest&) { return std::optional<SDialogAnswer>(); });
+
+    // Shows the dialog for real, notes the folder it opened in and accepts sTyped (or cancels).
+    const auto run = [](const std::function<void()>& pick, const QString& sTyped)
+    {
+        QString sShown;
+        CModalDriver driver(
+            [&](QWidget* pModal)
+            {
+                auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+                ASSERT_NE(pDialog, nullptr);
+                sShown = QDir::cleanPath(pDialog->directory().absolutePath());
+                if (sTyped.isEmpty())
+                {
+                    pDialog->reject();
+                    return;
+                }
+                auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(pName, nullptr);
+                pName->setText(sTyped);
+                QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+            });
+        pick();
+        EXPECT_TRUE(driver.StepRan());
+        return sShown;
+    };
+    const QString sFirst = QDir::cleanPath(first.path());
+    const QString sSecond = QDir::cleanPath(second.path());
+
+    SFileDialogOptions named;
+    named.sInitialFolder = FromQString(sFirst);
+    SFileDialogOptions bare;
+    std::optional<std::vector<std::wstring>> aPicked;
+
+    // Opened in the named folder, the file taken from the other one.
+    EXPECT_EQ(run([&] { aPicked = PickOpenFiles(named); }, sInSecond), sFirst);
+    ASSERT_TRUE(aPicked.has_value());
+    // No folder asked for: where the last file came from; a cancel there changes nothing.
+    EXPECT_EQ(run([&] { aPicked = PickOpenFiles(bare); }, QString()), sSecond);
+    EXPECT_FALSE(aPicked.has_value());
+    SFileDialogOptions save;
+    save.sInitialFile = L"new.php";
+    std::optional<std::wstring> sSaved;
+    EXPECT_EQ(run([&] { sSaved = PickSaveFile(save); }, second.filePath(QStringLiteral("new.php"))), sSecond);
+    EXPECT_EQ(sSaved, FromQString(second.filePath(QStringLiteral("new.php"))));
+    // A path given as the file names its folder, and the named folder still wins.
+    SFileDialogOptions pathed;
+    pathed.sInitialFile = FromQString(sInFirst);
+    EXPECT_EQ(run([&] { aPicked = PickOpenFiles(pathed); }, sInFirst), sFirst);
+    EXPECT_EQ(run([&] { aPicked = PickOpenFiles(bare); }, QString()), sFirst);
 }
 
 // Dialogs ----------------------------------------------------------------------------------------
