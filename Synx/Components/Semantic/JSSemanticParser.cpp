@@ -291,12 +291,14 @@ void CJSSemanticParser::TakeUp()
     }
     m_aMarks.resize(m_nComparedMark);
     UndoFrom(mark.nRegion, bKeep);
-    UndoCalls(mark.ptStart, mark.aOpenCalls, bKeep);
+    UndoCalls(mark.ptStart, mark.pState->aOpenCalls, bKeep);
     m_bMatching = bKeep;
     m_nKeptMade = 0;
     m_nKeptMark = 0;
-    static_cast<SJsMachine&>(*this) = mark.machine;
-    m_calls.SetState(mark.calls);
+    static_cast<SJsMachine&>(*this) = mark.pState->machine;
+    m_ptLastSeen = mark.ptLastSeen;
+    m_ptLastProcessed = mark.ptLastProcessed;
+    m_calls.SetState(mark.pState->calls);
     m_nRegion = mark.nRegion;
     m_nHash = 0;
     m_bOpenMark = false;
@@ -423,16 +425,22 @@ void CJSSemanticParser::Made()
     DropKept();
 }
 
-bool CJSSemanticParser::SameMachine(const SJsMachine& m, int nParenShift) const
+bool CJSSemanticParser::SameMachine(const SMark& mark, int nParenShift) const
 {
-    const SJsMachine& a = *this;
-    if (a.m_bInArea != m.m_bInArea || a.m_ptLastSeen != m.m_ptLastSeen || a.m_ptLastProcessed != m.m_ptLastProcessed ||
-        a.m_nState != m.m_nState || a.m_nBraceDepth != m.m_nBraceDepth || a.m_nCallSkip != m.m_nCallSkip ||
-        a.m_aScopes.size() != m.m_aScopes.size() || a.m_sName != m.m_sName || a.m_nNameBlanks != m.m_nNameBlanks ||
-        a.m_ptNameStart != m.m_ptNameStart || a.m_ptNameEnd != m.m_ptNameEnd || a.m_bThisMember != m.m_bThisMember ||
-        a.m_itVariable != m.m_itVariable || a.m_ptNewEnd != m.m_ptNewEnd || a.m_ptScratchStart != m.m_ptScratchStart ||
-        a.m_nAreas != m.m_nAreas || a.m_lastArea.start != m.m_lastArea.start || a.m_lastArea.end != m.m_lastArea.end ||
-        a.m_lastArea.bClosed != m.m_lastArea.bClosed || a.m_nAdded != m.m_nAdded || a.m_aChain.size() != m.m_aChain.size())
+    return m_ptLastSeen == mark.ptLastSeen && m_ptLastProcessed == mark.ptLastProcessed &&
+           Alike(*this, mark.pState->machine, nParenShift, false);
+}
+
+bool CJSSemanticParser::Alike(const SJsMachine& a, const SJsMachine& m, int nParenShift, bool bDepths)
+{
+    if (a.m_bInArea != m.m_bInArea || a.m_nState != m.m_nState || a.m_nBraceDepth != m.m_nBraceDepth ||
+        a.m_nCallSkip != m.m_nCallSkip || a.m_aScopes.size() != m.m_aScopes.size() || a.m_sName != m.m_sName ||
+        a.m_nNameBlanks != m.m_nNameBlanks || a.m_ptNameStart != m.m_ptNameStart || a.m_ptNameEnd != m.m_ptNameEnd ||
+        a.m_bThisMember != m.m_bThisMember || a.m_itVariable != m.m_itVariable || a.m_ptNewEnd != m.m_ptNewEnd ||
+        a.m_ptScratchStart != m.m_ptScratchStart || a.m_nAreas != m.m_nAreas ||
+        a.m_lastArea.start != m.m_lastArea.start || a.m_lastArea.end != m.m_lastArea.end ||
+        a.m_lastArea.bClosed != m.m_lastArea.bClosed || a.m_nAdded != m.m_nAdded ||
+        a.m_aChain.size() != m.m_aChain.size() || (bDepths && a.m_nParenDepth != m.m_nParenDepth))
         return false;
     for (std::size_t i = 0; i < a.m_aChain.size(); ++i)
         if (a.m_aChain[i].sName != m.m_aChain[i].sName || a.m_aChain[i].start != m.m_aChain[i].start ||
@@ -442,12 +450,14 @@ bool CJSSemanticParser::SameMachine(const SJsMachine& m, int nParenShift) const
     {
         const SScope& x = a.m_aScopes[i];
         const SScope& y = m.m_aScopes[i];
-        if (x.node != y.node || x.nReturn != y.nReturn || x.nBraceLevel != y.nBraceLevel)
+        if (x.node != y.node || x.nReturn != y.nReturn || x.nBraceLevel != y.nBraceLevel ||
+            (bDepths && x.nParenLevel != y.nParenLevel))
             return false;
     }
     // A parameter list's end is found by the depth it opened at: that alone is compared with
     // the depth, which the other levels are not.
-    return a.m_nState != Params || a.m_aScopes.back().nParenLevel - m.m_aScopes.back().nParenLevel == nParenShift;
+    return bDepths || a.m_nState != Params ||
+           a.m_aScopes.back().nParenLevel - m.m_aScopes.back().nParenLevel == nParenShift;
 }
 
 bool CJSSemanticParser::Rejoin(const SStateRegion& r)
@@ -468,8 +478,8 @@ bool CJSSemanticParser::Rejoin(const SStateRegion& r)
     const auto itAt = std::lower_bound(m_aKept.begin(), m_aKept.end(), mark.nRegion,
                                        [](const SUndo& k, std::size_t n) { return k.nRegion < n; });
     if (static_cast<std::size_t>(itAt - m_aKept.begin()) != m_nKeptMade ||
-        !SameMachine(mark.machine, m_nParenDepth - mark.machine.m_nParenDepth) || !m_calls.IsAtTop() ||
-        !m_calls.IsAtTop(mark.calls))
+        !SameMachine(mark, m_nParenDepth - mark.pState->machine.m_nParenDepth) || !m_calls.IsAtTop() ||
+        !m_calls.IsAtTop(mark.pState->calls))
         return false;
     PutBack(m_nKeptMark);
     return true;
@@ -479,7 +489,7 @@ void CJSSemanticParser::PutBack(std::size_t nMark)
 {
     const std::size_t nOld = m_aKeptMarks[nMark].nRegion;
     const CTextPoint ptAt = m_aKeptMarks[nMark].ptStart;
-    const int nParenShift = m_nParenDepth - m_aKeptMarks[nMark].machine.m_nParenDepth;
+    const int nParenShift = m_nParenDepth - m_aKeptMarks[nMark].pState->machine.m_nParenDepth;
     const auto Shifted = [&](std::size_t n) { return n - nOld + m_nRegion; };
     const auto Deepened = [nParenShift](SJsMachine& m)
     {
@@ -512,11 +522,24 @@ void CJSSemanticParser::PutBack(std::size_t nMark)
     m_nKeptMade = m_aKept.size();
     // Its marks from there, to compare the rest of the regions with.
     const std::size_t nCompared = m_aMarks.size();
+    // (A state is shared with other marks, those before the change among them: a deeper one is
+    // a new state, which the marks that shared the old one share.)
+    std::shared_ptr<const SMarkState> pShallow, pDeeper;
     for (std::size_t i = nMark; i < m_aKeptMarks.size(); ++i)
     {
         SMark& mark = m_aKeptMarks[i];
         mark.nRegion = Shifted(mark.nRegion);
-        Deepened(mark.machine);
+        if (nParenShift != 0)
+        {
+            if (mark.pState != pShallow)
+            {
+                pShallow = mark.pState;
+                auto pState = std::make_shared<SMarkState>(*pShallow);
+                Deepened(pState->machine);
+                pDeeper = std::move(pState);
+            }
+            mark.pState = pDeeper;
+        }
         m_aMarks.push_back(std::move(mark));
     }
     // Its areas from the one open here on, its top-level calls named from here on.
@@ -682,10 +705,7 @@ void CJSSemanticParser::Process(const SStateRegion& r)
             m_aMarks.back().nHash = m_nHash;
             m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
         }
-        SMark mark{m_nRegion, r.m_ptStart, static_cast<const SJsMachine&>(*this), m_calls.GetState(), {}, 0, 0};
-        for (CFunctionsTree::iterator c = m_calls.Current(); c && c->parent; c = c->parent)
-            mark.aOpenCalls.push_back({c, c->data.m_ptEnd});
-        m_aMarks.push_back(std::move(mark));
+        m_aMarks.push_back({m_nRegion, r.m_ptStart, m_ptLastSeen, m_ptLastProcessed, MarkState(), 0, 0});
         m_bOpenMark = true;
         m_nHash = 0;
     }
@@ -724,6 +744,45 @@ void CJSSemanticParser::Process(const SStateRegion& r)
     {
     }
     ++m_nRegion;
+}
+
+std::shared_ptr<const CJSSemanticParser::SMarkState> CJSSemanticParser::MarkState() const
+{
+    CCallTracker::SState calls = m_calls.GetState();
+    std::vector<SOpenCall> aOpenCalls;
+    for (CFunctionsTree::iterator c = m_calls.Current(); c && c->parent; c = c->parent)
+        aOpenCalls.push_back({c, c->data.m_ptEnd});
+    if (!m_aMarks.empty())
+    {
+        const std::shared_ptr<const SMarkState>& pLast = m_aMarks.back().pState;
+        const auto SameCall = [](const CCallTracker::SCallState& a, const CCallTracker::SCallState& b)
+        { return a.call == b.call && a.bInCall == b.bInCall && a.nNesting == b.nNesting; };
+        if (Alike(*this, pLast->machine, 0, true) && SameCall(calls.open, pLast->calls.open) &&
+            calls.aArgStarts == pLast->calls.aArgStarts &&
+            std::equal(calls.aSaved.begin(), calls.aSaved.end(), pLast->calls.aSaved.begin(),
+                       pLast->calls.aSaved.end(), SameCall) &&
+            std::equal(aOpenCalls.begin(), aOpenCalls.end(), pLast->aOpenCalls.begin(), pLast->aOpenCalls.end(),
+                       [](const SOpenCall& a, const SOpenCall& b) { return a.call == b.call && a.ptEnd == b.ptEnd; }))
+            return pLast;
+    }
+    auto pState = std::make_shared<SMarkState>(
+        SMarkState{static_cast<const SJsMachine&>(*this), std::move(calls), std::move(aOpenCalls)});
+    // (The marks keep these.)
+    pState->machine.m_ptLastSeen = pState->machine.m_ptLastProcessed = CTextPoint(0, 0);
+    return pState;
+}
+
+std::size_t CJSSemanticParser::MarkStateCount() const
+{
+    std::size_t nStates = 0;
+    const SMarkState* pLast = nullptr;
+    for (const SMark& mark : m_aMarks)
+        if (mark.pState.get() != pLast)
+        {
+            pLast = mark.pState.get();
+            ++nStates;
+        }
+    return nStates;
 }
 
 void CJSSemanticParser::NewArea(const CTextPoint& pt)
@@ -794,8 +853,7 @@ void CJSSemanticParser::OnParseEnd()
         m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
         m_bOpenMark = false;
     }
-    // The marks stay until the next pass, a large file's thousands of them (a mark holds the
-    // machine's state, some 330 bytes).
+    // The marks stay until the next pass, a large file's thousands of them.
     LetGoOfSpareRoom(m_aMarks);
     // Functions the text leaves open end where the JavaScript ends.
     m_aAreas.resize(m_nAreas);

@@ -175,6 +175,9 @@ public:
     bool StoppedEarly() const { return m_bStoppedEarly; }
     // How many regions the last pass handled (the others it found unchanged).
     std::size_t HandledRegions() const { return m_nHandled; }
+    // How many marks the passes keep, and how many states of the machine they hold between them.
+    std::size_t MarkCount() const { return m_aMarks.size(); }
+    std::size_t MarkStateCount() const;
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
     const std::shared_ptr<CJSObjectItemsKeeper>& GetObjectItems() const { return m_pObjectItems; }
 
@@ -212,15 +215,25 @@ private:
         CFunctionsTree::iterator call;
         CTextPoint ptEnd;
     };
+    // Where the machine (but for the places of the last region, which a mark keeps itself) and
+    // the calls stood at a mark. Outside a page's scripts nothing but those places changes, and
+    // the thousands of marks of a large page's PHP and markup share one state (read only: a
+    // mark that is to stand otherwise gets a state of its own).
+    struct SMarkState
+    {
+        SJsMachine machine;
+        CCallTracker::SState calls;
+        std::vector<SOpenCall> aOpenCalls;
+    };
     // The machine and the calls before the region of that index was handled, and what the
     // regions from there to the next mark were: how many, and their hash.
     struct SMark
     {
         std::size_t nRegion;
         CTextPoint ptStart;
-        SJsMachine machine;
-        CCallTracker::SState calls;
-        std::vector<SOpenCall> aOpenCalls;
+        CTextPoint ptLastSeen;
+        CTextPoint ptLastProcessed;
+        std::shared_ptr<const SMarkState> pState;
         std::size_t nCount;
         std::uint64_t nHash;
     };
@@ -250,7 +263,14 @@ private:
     // pass's did at the kept mark there, with the same changes made: that pass's rest is then
     // put back, and true.
     bool Rejoin(const SStateRegion& r);
-    bool SameMachine(const SJsMachine& m, int nParenShift) const;
+    bool SameMachine(const SMark& mark, int nParenShift) const;
+    // Whether two machines stand alike but for the places of their last regions: with
+    // bDepths the parenthesis depths too, else (a machine rejoining another) those of a
+    // parameter list being read alone, nParenShift apart.
+    static bool Alike(const SJsMachine& a, const SJsMachine& m, int nParenShift, bool bDepths);
+    // The state a mark made now holds: the last mark's, when the machine and the calls stand
+    // as they stood there.
+    std::shared_ptr<const SMarkState> MarkState() const;
     void PutBack(std::size_t nMark);
     // The node the last pass added here, when this pass makes the same one.
     iterator Reused(iterator parent, const SSemanticTreeNode& record);

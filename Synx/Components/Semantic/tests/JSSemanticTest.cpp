@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace SemanticHarness;
@@ -494,6 +495,114 @@ TEST_F(JSSemanticTest, TextReadFromBeforeAPlaceThePassCouldRejoinAtIsReadAsItIsN
     EXPECT_TRUE(sStored.starts_with(L"1 var o 0:4-0:5 type=Fooab\n")) << Win::ToUtf8(sStored.substr(0, 40));
     SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
     EXPECT_EQ(sStored + BriefCalls(StoredCalls(script)), Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole)));
+}
+
+// A PHP page made of seeded pieces: PHP code, markup with script in its attributes, and now and
+// then a script island.
+std::wstring PhpPage(unsigned nSeed, int nPieces, int* pnIslands = nullptr)
+{
+    const std::vector<std::wstring> aPieces = {
+        L"<?php\nfunction total_$(array $rows): int {\n    $sum = 0;\n    foreach ($rows as $k => $row) {\n"
+        L"        $sum += $row['price'] * ($row[\"count\"] ?? 1);\n    }\n    return $sum;\n}\n?>\n",
+        L"<?php $items = array_map(fn($x) => $x * 2, [1, 2, 3]); echo count($items); ?>\n",
+        L"<div class=\"row\"><a href=\"#\" onclick=\"go($, 'x'); return false;\">Go</a></div>\n",
+        L"<ul>\n  <li><?php echo esc_html($title); ?></li>\n  <li>plain text (with brackets) {and braces}</li>\n</ul>\n",
+        L"<p title=\"<?php echo $t; ?>\" onmouseover=\"show(this, {k: 1})\">text</p>\n",
+    };
+    const std::wstring sIsland = L"<script>\nvar o$ = new Thing(1, {a: 2});\nfunction f$(a, b) {\n"
+                                 L"    this.m = g(a, h(b));\n    return a;\n}\n</script>\n";
+    std::mt19937 random(nSeed);
+    std::wstring sPage;
+    int nIslands = 0;
+    for (int i = 0; i < nPieces; ++i)
+    {
+        const bool bIsland = random() % 16 == 0;
+        std::wstring sPiece = bIsland ? sIsland : aPieces[random() % aPieces.size()];
+        nIslands += bIsland ? 1 : 0;
+        for (std::size_t n = sPiece.find(L'$'); n != std::wstring::npos; n = sPiece.find(L'$', n + 1))
+            if (n + 1 < sPiece.size() && (sPiece[n + 1] == L'(' || sPiece[n + 1] == L',' || sPiece[n + 1] == L' '))
+                sPiece.replace(n, 1, std::to_wstring(i));
+        sPage += sPiece;
+    }
+    if (pnIslands)
+        *pnIslands = nIslands;
+    return sPage;
+}
+
+TEST_F(JSSemanticTest, TheMarksAmongAPagesPhpAndMarkupShareTheMachinesState)
+{
+    // Outside the scripts only the place moves on: every mark there holds the state the one
+    // before it holds. Each island makes a few states of its own at most (one inside, one where
+    // it ends), and a pass after an edit leaves its marks sharing as a whole pass does.
+    for (unsigned nSeed : {3u, 4u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        int nIslands = 0;
+        std::wstring sPage = PhpPage(nSeed, 400, &nIslands);
+        ASSERT_GT(nIslands, 5);
+        const auto pParser = Parser(false);
+        SStyleDocument page(new CXmlPhpParser(&m_regions, false), pParser, sPage);
+        ASSERT_GT(pParser->MarkCount(), 40u);
+        EXPECT_LE(pParser->MarkStateCount(), 3u * static_cast<std::size_t>(nIslands) + 1);
+        const std::size_t nAt = sPage.find(L"g(a, h(") + 2;
+        const std::wstring sTyped = L"(";
+        const CTextPoint at = OffsetPoint(sPage, nAt);
+        sPage.insert(nAt, sTyped);
+        const CTextPoint after = OffsetPoint(sPage, nAt + sTyped.size());
+        page.pReader->SetText(sPage);
+        static_cast<CSynxStructuresKeeper&>(*page.pDocument->GetStructuresKeeper()).OnTextInserted(at, after);
+        page.pParser->ParseRange(sTyped, at, after, true);
+        EXPECT_FALSE(pParser->WasFullPass());
+        EXPECT_LE(pParser->MarkStateCount(), 3u * static_cast<std::size_t>(nIslands) + 3);
+        SStyleDocument whole(new CXmlPhpParser(&m_regions, false), Parser(false), sPage);
+        EXPECT_EQ(Brief(page.StoredTree()) + BriefCalls(StoredCalls(page)),
+                  Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole)));
+    }
+    // Real files of WordPress's: a PHP file without script holds one state, a page with script
+    // among its PHP a state for every fourth mark at most.
+    QM_NEED_WORDPRESS(folder);
+    for (const auto& [szFile, nMostStates] :
+         {std::pair{"wp-includes/post.php", std::size_t(1)}, std::pair{"wp-admin/includes/media.php", std::size_t(0)}})
+    {
+        SCOPED_TRACE(szFile);
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(folder / szFile);
+        ASSERT_FALSE(sText.empty());
+        const auto pParser = Parser(false);
+        SStyleDocument file(new CXmlPhpParser(&m_regions, false), pParser, sText);
+        std::printf("%s: %zu marks, %zu states\n", szFile, pParser->MarkCount(), pParser->MarkStateCount());
+        ASSERT_GT(pParser->MarkCount(), 100u);
+        EXPECT_LE(pParser->MarkStateCount(), nMostStates ? nMostStates : pParser->MarkCount() / 4);
+    }
+}
+
+TEST_F(JSSemanticTest, RandomEditsOfAPhpPageLeaveTheTreeOfAWholeParse)
+{
+    // Brackets typed into the script of an attribute change the depth every later mark stands
+    // at, among marks that share their state with marks before the edit; islands typed and
+    // broken change where the states change.
+    const SComparedDocument::FDump fnDump = [this](SStyleDocument& d)
+    {
+        std::wstring s = Brief(d.StoredTree()) + BriefCalls(StoredCalls(d));
+        for (const SAreaRange& r : d.pSemantic->GetCodeArea()->GetRanges())
+            s += Pt(r.start) + L"-" + Pt(r.end) + L" ";
+        return s;
+    };
+    const std::vector<std::wstring> aTyped = {L"(",  L")",          L"{",        L"}",          L",",
+                                              L" ",  L"f(a, ",      L"<script>", L"</script>",  L"?>",
+                                              L"<?php ", L"var q = {", L"function h(a) {", L"onclick=\"k(\" "};
+    int nEarly = 0;
+    for (unsigned nSeed : {11u, 12u, 13u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        nEarly += EditRandomly<SComparedDocument>(
+            [&](const std::wstring& s)
+            {
+                return std::make_unique<SComparedDocument>(new CXmlPhpParser(&m_regions, false), Parser(false), s,
+                                                           fnDump);
+            },
+            PhpPage(nSeed, 120), aTyped, nSeed, 40, 1, 2);
+    }
+    EXPECT_GT(nEarly, 0);
 }
 
 TEST_F(JSSemanticTest, AFullPassEmptiesTheObjectItems)
