@@ -15,10 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 using namespace QM::SyntaxParser::Testing;
@@ -760,19 +764,21 @@ TEST(ParserTest, EditsAfterAFullParseOfAShorterTextStoreAsAWholeParse)
 namespace
 {
 
-// A consumer that takes a parse made once a run of regions at a time, and counts the runs.
-class CRunLogConsumer final : public CLogConsumer, public IRegionRunConsumer
+// A consumer of the kind TConsumer that takes a parse made once a run of regions at a time (each
+// as OnRegion has it), and counts the runs.
+template <class TConsumer> class TRunsOf final : public TConsumer, public IRegionRunConsumer
 {
 public:
-    using CLogConsumer::CLogConsumer;
+    using TConsumer::TConsumer;
     void OnRegionRun(const SStateRegion* pFirst, std::size_t nCount) override
     {
         ++m_nRuns;
         for (std::size_t i = 0; i < nCount; ++i)
-            OnRegion(pFirst[i]);
+            TConsumer::OnRegion(pFirst[i]);
     }
     int m_nRuns = 0;
 };
+using CRunLogConsumer = TRunsOf<CLogConsumer>;
 
 } // namespace
 
@@ -851,6 +857,212 @@ TEST(ParserTest, AParseMadeOnceGivesItsConsumersWhatTheStoreGives)
     // A parser with a worker keeps its store.
     SToyDocument worker(L"if x", true);
     EXPECT_FALSE(worker.parser.ParseOnce());
+}
+
+namespace
+{
+
+// A consumer made from a seeded draw: it may decline the pass, fail at its n-th region or at its
+// end, and answer true to every k-th region (which skips the rest of that region's line), unless
+// it takes a parse made once in runs, which never answers true. Each call is written to its own
+// log and to the log of the whole pass (which consumer, what).
+class CDrawnConsumer : public IStateRegionHandler
+{
+public:
+    struct SDraw
+    {
+        bool bAccept = true;
+        // The region (counted among those it is offered) it fails at; -1: none.
+        int nFailAt = -1;
+        bool bFailAtEnd = false;
+        // Answers true to every k-th region it is offered; 0: never.
+        int nSkipEvery = 0;
+    };
+    using TPassLog = std::vector<std::pair<int, wchar_t>>;
+    CDrawnConsumer(int nId, const SDraw& draw, TPassLog& pass) : m_nId(nId), m_draw(draw), m_pass(pass) {}
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
+    {
+        m_nOffered = 0;
+        Note(L"begin", L'b');
+        return m_draw.bAccept;
+    }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        if (m_nOffered++ == m_draw.nFailAt)
+            throw std::runtime_error("a drawn failure at a region");
+        Note(Written(region), L'r');
+        return m_draw.nSkipEvery > 0 && m_nOffered % m_draw.nSkipEvery == 0;
+    }
+    void OnParseEnd() override
+    {
+        if (m_draw.bFailAtEnd)
+            throw std::runtime_error("a drawn failure at the end");
+        Note(L"end", L'e');
+    }
+    void OnParseDone() override { Note(L"done", L'd'); }
+    std::wstring GetHandlerName() override { return L"drawn " + std::to_wstring(m_nId); }
+
+    static std::wstring Written(const SStateRegion& region)
+    {
+        return region.m_pRegion->GetKey() + L" " + std::to_wstring(region.m_ptStart.x) + L"," +
+               std::to_wstring(region.m_ptStart.y) + L"-" + std::to_wstring(region.m_ptEnd.x) + L"," +
+               std::to_wstring(region.m_ptEnd.y);
+    }
+    // What it is to hear of a pass over the regions (in the store's order) by its draw: its begin,
+    // then, when it accepts, each region it is offered up to a failure, the rest of a line left
+    // after a true answer, its end and its done unless it failed.
+    static std::vector<std::wstring> Expected(const SDraw& draw, const std::vector<SStateRegion>& aRegions)
+    {
+        std::vector<std::wstring> aLog{L"begin"};
+        if (!draw.bAccept)
+            return aLog;
+        int nOffered = 0;
+        for (std::size_t i = 0; i < aRegions.size(); ++i)
+        {
+            if (nOffered++ == draw.nFailAt)
+                return aLog;
+            aLog.push_back(Written(aRegions[i]));
+            if (draw.nSkipEvery > 0 && nOffered % draw.nSkipEvery == 0)
+                while (i + 1 < aRegions.size() && aRegions[i + 1].m_ptStart.y == aRegions[i].m_ptStart.y)
+                    ++i;
+        }
+        if (draw.bFailAtEnd)
+            return aLog;
+        aLog.insert(aLog.end(), {L"end", L"done"});
+        return aLog;
+    }
+
+    std::vector<std::wstring> m_aLog;
+
+private:
+    void Note(std::wstring s, wchar_t chWhat)
+    {
+        m_aLog.push_back(std::move(s));
+        m_pass.emplace_back(m_nId, chWhat);
+    }
+    const int m_nId;
+    const SDraw m_draw;
+    TPassLog& m_pass;
+    int m_nOffered = 0;
+};
+
+using CDrawnRunConsumer = TRunsOf<CDrawnConsumer>;
+
+// Every region the store of a parse of the text holds, in its order.
+std::vector<SStateRegion> StoredRegions(CParserBase& parser)
+{
+    struct CKeeper : CRecordingConsumer
+    {
+        bool OnRegion(const SStateRegion& region) override
+        {
+            aRegions.push_back(region);
+            return false;
+        }
+        std::vector<SStateRegion> aRegions;
+    } keeper;
+    parser.ReplayCache(&keeper);
+    return keeper.aRegions;
+}
+
+} // namespace
+
+// Seeded draws of texts (some long enough for many runs) and of end and background consumers
+// that take regions one by one or in runs, decline, fail at a region or at their end, or skip
+// the rest of a line: a parse made once and a parse that keeps its store give each consumer
+// exactly what a model of one pass over the stored regions says, and each list's dones come after
+// every end of that list (and only to those that heard their pass whole).
+TEST(ParserTest, DrawnConsumersOfAParseMadeOnceHearWhatAPassOverTheStoreGivesEach)
+{
+    const wchar_t* pieces[] = {L"a", L"if", L"(", L"#c", L"<", L"-->", L"{", L"}", L"'", L";", L"\n", L"x y", L"`", L"$", L"\n\n"};
+    std::mt19937 random(2027);
+    const int nRounds = 60 / QM::Testing::kThreadCheckerShare;
+    for (int nRound = 0; nRound < nRounds; ++nRound)
+    {
+        // Mostly a few hundred pieces; one round in five tens of thousands (several runs of regions).
+        const int nPieces = random() % 5 == 0 ? 20000 + static_cast<int>(random() % 20000) : static_cast<int>(random() % 600);
+        std::wstring sText;
+        for (int i = 0; i < nPieces; ++i)
+            sText += pieces[random() % std::size(pieces)];
+        struct SPlace
+        {
+            bool bEnd;
+            bool bRuns;
+            CDrawnConsumer::SDraw draw;
+        };
+        std::vector<SPlace> aPlaces(1 + random() % 6);
+        for (SPlace& place : aPlaces)
+        {
+            place.bEnd = random() % 4 == 0;
+            place.bRuns = random() % 3 != 0;
+            place.draw.bAccept = random() % 6 != 0;
+            if (random() % 4 == 0)
+                place.draw.nFailAt = static_cast<int>(random() % (sText.size() / 2 + 2));
+            place.draw.bFailAtEnd = random() % 8 == 0;
+            if (!place.bRuns && random() % 2 == 0)
+                place.draw.nSkipEvery = 1 + static_cast<int>(random() % 5);
+        }
+        SCOPED_TRACE("round " + std::to_string(nRound) + ", " + std::to_string(nPieces) + " pieces, " +
+                     std::to_string(aPlaces.size()) + " consumers");
+        for (const bool bOnce : {true, false})
+        {
+            SCOPED_TRACE(bOnce ? "made once" : "stored");
+            SToyDocument doc(sText);
+            CDrawnConsumer::TPassLog pass;
+            std::vector<std::unique_ptr<CDrawnConsumer>> aConsumers;
+            for (std::size_t i = 0; i < aPlaces.size(); ++i)
+            {
+                const SPlace& place = aPlaces[i];
+                const int nId = static_cast<int>(i);
+                aConsumers.push_back(place.bRuns ? std::make_unique<CDrawnRunConsumer>(nId, place.draw, pass)
+                                                 : std::make_unique<CDrawnConsumer>(nId, place.draw, pass));
+                if (place.bEnd)
+                    doc.parser.AddEndConsumer(aConsumers.back().get());
+                else
+                    doc.parser.AddBackgroundConsumer(aConsumers.back().get());
+            }
+            if (bOnce)
+            {
+                ASSERT_TRUE(doc.parser.ParseOnce());
+            }
+            doc.parser.Parse(true);
+            // (The store of a parse made once is empty: the regions are those of the same text parsed
+            // and kept.)
+            SToyDocument kept(sText);
+            kept.parser.Parse(true);
+            const std::vector<SStateRegion> aRegions = StoredRegions(kept.parser);
+            for (std::size_t i = 0; i < aConsumers.size(); ++i)
+                EXPECT_EQ(aConsumers[i]->m_aLog, CDrawnConsumer::Expected(aPlaces[i].draw, aRegions))
+                    << "consumer " << i << (aPlaces[i].bEnd ? " (end)" : " (background)")
+                    << (aPlaces[i].bRuns ? ", in runs" : "");
+            // A done of a list only once every consumer of that list has had its end or failed.
+            for (const bool bEndList : {true, false})
+            {
+                std::size_t nLastBefore = 0, nFirstDone = pass.size();
+                for (std::size_t k = 0; k < pass.size(); ++k)
+                {
+                    if (aPlaces[static_cast<std::size_t>(pass[k].first)].bEnd != bEndList)
+                        continue;
+                    if (pass[k].second == L'e' || pass[k].second == L'r' || pass[k].second == L'b')
+                        nLastBefore = k;
+                    else if (pass[k].second == L'd')
+                        nFirstDone = std::min(nFirstDone, k);
+                }
+                if (nFirstDone < pass.size())
+                {
+                    EXPECT_LT(nLastBefore, nFirstDone) << (bEndList ? "end list" : "background list");
+                }
+            }
+            // A long text parsed once reaches a consumer that takes runs in more than one.
+            for (std::size_t i = 0; i < aConsumers.size(); ++i)
+                if (auto* pRuns = dynamic_cast<CDrawnRunConsumer*>(aConsumers[i].get()))
+                {
+                    if (!bOnce || aPlaces[i].bEnd || aRegions.size() <= 10000 || !aPlaces[i].draw.bAccept ||
+                        aPlaces[i].draw.nFailAt >= 0)
+                        continue;
+                    EXPECT_GT(pRuns->m_nRuns, 1) << "consumer " << i;
+                }
+        }
+    }
 }
 
 namespace
