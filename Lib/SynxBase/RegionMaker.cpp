@@ -18,6 +18,13 @@ CRegionMaker::CRegionMaker(IStateRegionHandler* pConsumer) : m_pConsumer(pConsum
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
 }
 
+void CRegionMaker::SetConsumer(IStateRegionHandler* pConsumer)
+{
+    if (!pConsumer || pConsumer->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pConsumer = pConsumer;
+}
+
 CRegionMaker::~CRegionMaker()
 {
     m_bRegion = m_bTempRegion = false;

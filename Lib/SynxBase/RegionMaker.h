@@ -27,6 +27,9 @@ public:
     CRegionMaker(const CRegionMaker&) = delete;
     CRegionMaker& operator=(const CRegionMaker&) = delete;
     ~CRegionMaker();
+    // Hands the records to another consumer from now on (a lexer that serves the parsers of
+    // several documents, one run at a time); the same rule as at construction.
+    void SetConsumer(IStateRegionHandler* pConsumer);
 
     // Opens the first pending record at the token's lead position when none is
     // open, then moves its end to the token's end. (In line: almost every token

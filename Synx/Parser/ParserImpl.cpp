@@ -6,9 +6,11 @@
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/Tokens.h"
+#include "Synx/Parser/ParserImplPool.h"
 #include "Synx/Parser/TokenLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -39,8 +41,20 @@ CParserImpl::CParserImpl(CStatesSystemBase* pSystem, bool bBackground, CCacher::
     SetStatesSystem(pSystem);
 }
 
+CParserImpl::CParserImpl(std::shared_ptr<CSharedLexers> pLexers, bool bBackground, CCacher::FPost fnPost)
+    : m_pCache(bBackground ? std::make_unique<CCacher>(std::move(fnPost))
+                           : std::make_unique<CNonThreadCacher>()),
+      m_bBackground(bBackground), m_pLexers(std::move(pLexers))
+{
+    if (!m_pLexers)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pCache->SetLists(nullptr, &m_aLive, &m_aEnd, &m_aBackground);
+}
+
 CParserImpl::~CParserImpl()
 {
+    // A lexer still held (a run left without its end) is the pool's, not this parser's.
+    GiveLexer();
     // The worker is joined before anything it might reach goes.
     m_pCache.reset();
     m_pSystem.reset();
@@ -179,24 +193,106 @@ void CParserImpl::OnEnd()
         m_pCurrent->FlushRegion();
     m_pRegionMaker->KeepIn(nullptr);
     m_pCache->OnEnd(false);
+    GiveLexer();
 }
 
 void CParserImpl::OnStop()
 {
     m_pRegionMaker->KeepIn(nullptr);
     m_pCache->OnEnd(true);
+    GiveLexer();
 }
 
 void CParserImpl::AbortRun() noexcept
 {
-    m_pRegionMaker->KeepIn(nullptr);
+    if (m_pRegionMaker)
+        m_pRegionMaker->KeepIn(nullptr);
     m_pCache->AbortRun();
+    GiveLexer();
+}
+
+bool CParserImpl::TakeLexer()
+{
+    if (!m_pLexers)
+        return std::exchange(m_bStoreOfOtherLexer, false);
+    if (m_pLexer)
+        return false;
+    CParserImpl* pLexer = m_pLexers->Take(m_pLastLexer);
+    if (!pLexer->m_pSystem || !pLexer->m_pRegionMaker)
+    {
+        m_pLexers->Give(pLexer);
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    }
+    m_pLexer = pLexer;
+    m_pRegionMaker = std::move(pLexer->m_pRegionMaker);
+    m_pSystem = std::move(pLexer->m_pSystem);
+    m_pRegionMaker->SetConsumer(this);
+    m_bIntercept = pLexer->m_bIntercept;
+    m_intercept = pLexer->m_intercept;
+    m_pCache->SetLists(m_pSystem.get(), &m_aLive, &m_aEnd, &m_aBackground);
+    if (m_pTokenizer)
+        m_pSystem->SetActiveObject(m_pTokenizer);
+    const bool bOther = pLexer != m_pLastLexer;
+    m_pLastLexer = pLexer;
+    return bOther;
+}
+
+void CParserImpl::GiveLexer() noexcept
+{
+    if (!m_pLexer)
+        return;
+    m_pCache->SetLists(nullptr, &m_aLive, &m_aEnd, &m_aBackground);
+    // The states are the lexer's: none of them is this parser's between runs.
+    m_pCurrent = m_pPrevious = nullptr;
+    m_pTextRun = nullptr;
+    try
+    {
+        m_pRegionMaker->SetConsumer(m_pLexer);
+    }
+    catch (...)
+    {
+    }
+    m_pLexer->m_pRegionMaker = std::move(m_pRegionMaker);
+    m_pLexer->m_pSystem = std::move(m_pSystem);
+    m_pLexers->Give(std::exchange(m_pLexer, nullptr));
+}
+
+void CParserImpl::OwnLexer()
+{
+    if (!m_pLexers || m_pLexer)
+        return;
+    std::unique_ptr<CParserImpl> pOwn = m_pLexers->MakeOwn();
+    if (!pOwn->m_pSystem || !pOwn->m_pRegionMaker)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    pOwn->m_pRegionMaker->SetConsumer(this);
+    m_pRegionMaker = std::move(pOwn->m_pRegionMaker);
+    SetStatesSystem(pOwn->m_pSystem.release());
+    RouteRegions();
+    m_pLexers.reset();
+    m_pLastLexer = nullptr;
+    // The store's records name the states of a shared lexer: the next run by range is full.
+    m_bStoreOfOtherLexer = true;
+}
+
+CRegionMaker* CParserImpl::GetRegionMaker()
+{
+    OwnLexer();
+    return m_pRegionMaker.get();
+}
+
+CStatesSystemBase* CParserImpl::GetStatesSystem()
+{
+    OwnLexer();
+    return m_pSystem.get();
 }
 
 void CParserImpl::RouteRegions()
 {
     // A run of a parse made once keeps its regions in the cache's plain list, which the region
     // maker appends to itself; its live consumers are told as the cache tells them.
+    // Between the runs of a parser on shared lexers there is no region maker to route.
+    if (!m_pRegionMaker)
+        return;
     COnceRegions* pList = m_pCache->OnceListOfRun();
     if (!pList)
     {
@@ -271,6 +367,7 @@ void CParserImpl::Start(CState* pState)
 void CParserImpl::PrepareFullParse(IReader& reader)
 {
     // The cache rewinds the states system (it shares it) as it starts afresh.
+    TakeLexer();
     m_bContinue = true;
     CState* pState = m_pCache->PrepareFull(reader);
     RouteRegions();
@@ -281,6 +378,12 @@ void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText,
                                     const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
                                     bool bInserted)
 {
+    // The records name the states of another lexer: none of them can be resumed in.
+    if (TakeLexer())
+    {
+        PrepareFullParse(reader);
+        return;
+    }
     m_bContinue = true;
     if (m_pSystem)
         m_pSystem->OnRegionChange(nullptr, nullptr);
@@ -305,6 +408,8 @@ void CParserImpl::AddStatesSystem(CStatesSystemBase* pSystem)
 {
     if (!pSystem)
         return;
+    // A plug-in's system joins this parser's lexer alone.
+    OwnLexer();
     // The parser takes the system over either way: without a main one to attach it to, it is
     // kept unused and goes with the parser.
     if (!m_pSystem)

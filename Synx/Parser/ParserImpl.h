@@ -19,6 +19,7 @@ namespace QM::SyntaxParser
 
 class CBaseSyntaxSystem;
 class CRegionMaker;
+class CSharedLexers;
 class CState;
 class CStatesSystemBase;
 class ISynxDocument;
@@ -31,6 +32,10 @@ public:
     explicit CParserImpl(bool bBackground, CCacher::FPost fnPost = {});
     // For a states system made outside (a plug-in lexer): the parser owns it.
     CParserImpl(CStatesSystemBase* pSystem, bool bBackground, CCacher::FPost fnPost = {});
+    // A parser that keeps no lexer of its own: each run takes one of the language's shared
+    // lexers and gives it back at its end. Asked for its region maker or states system, or given
+    // a plug-in's system, it makes one its own for good.
+    CParserImpl(std::shared_ptr<CSharedLexers> pLexers, bool bBackground, CCacher::FPost fnPost = {});
     ~CParserImpl() override;
 
     // IStateRegionHandler: the region maker's receiver.
@@ -86,8 +91,12 @@ public:
     // and read no more. False, changing nothing, for a parser with a worker.
     bool ParseOnce();
 
-    CRegionMaker* GetRegionMaker() { return m_pRegionMaker.get(); }
-    CStatesSystemBase* GetStatesSystem() { return m_pSystem.get(); }
+    CRegionMaker* GetRegionMaker();
+    CStatesSystemBase* GetStatesSystem();
+    // Whether the parser runs on shared lexers (it has none of its own), and whether it holds
+    // one now (a run is under way).
+    bool RunsOnSharedLexers() const { return m_pLexers != nullptr; }
+    bool HoldsSharedLexer() const { return m_pLexer != nullptr; }
     CCacher& GetCache() { return *m_pCache; }
     CState* GetCurrentState() const { return m_pCurrent; }
 
@@ -110,6 +119,14 @@ private:
     // run of a parse made once, to the cache's list itself (CRegionMaker::KeepIn), with the live
     // consumers as they are now.
     void RouteRegions();
+    // With shared lexers, before a run: takes one unless one is held. Answers whether the store
+    // may name the states of another lexer than the one the run has (a run by range must then
+    // be a full one).
+    bool TakeLexer();
+    // With shared lexers, at a run's end: the lexer goes back.
+    void GiveLexer() noexcept;
+    // Makes a lexer the parser's own for good, in place of the shared ones.
+    void OwnLexer();
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;
@@ -130,6 +147,14 @@ private:
     CTokenizer* m_pTokenizer = nullptr;
     // Tokens since a pause of a long run (CParsePause) and the stop flag were last looked for.
     int m_nTokensUnpaused = 0;
+    // The shared lexers, when the parser has none of its own; the one held for the run under
+    // way (whose system and region maker are m_pSystem and m_pRegionMaker meanwhile); the one
+    // whose states the store names.
+    std::shared_ptr<CSharedLexers> m_pLexers;
+    CParserImpl* m_pLexer = nullptr;
+    const CParserImpl* m_pLastLexer = nullptr;
+    // The store may name states of a lexer the parser no longer runs on.
+    bool m_bStoreOfOtherLexer = false;
 };
 
 } // namespace QM::SyntaxParser

@@ -14,15 +14,31 @@
 namespace QM::SyntaxParser
 {
 
+namespace
+{
+
+// A language parser without a worker over the component's regions, as the pools make them.
+std::function<CParserImpl*()> LanguageParserMaker(CParserComponent* pComponent, TParserMaker fnMake)
+{
+    return [pComponent, fnMake] { return fnMake(pComponent->GetDefRegions(), false); };
+}
+
+} // namespace
+
 CLanguageSynxDocFactory::CLanguageSynxDocFactory(CParserComponent* pComponent,
                                                  QM::SDK::IApplication* pApplication,
                                                  std::unique_ptr<CFileType> pFileType,
                                                  const SLanguage& language)
     : CCommonSynxDocFactory(pApplication), m_pComponent(pComponent), m_pFileType(std::move(pFileType)),
       m_language(language),
-      m_pTextParsers(std::make_shared<CParserImplPool>(
-          [pComponent, fnMake = language.fnMake] { return fnMake(pComponent->GetDefRegions(), false); }))
+      m_pTextParsers(std::make_shared<CParserImplPool>(LanguageParserMaker(pComponent, language.fnMake))),
+      m_pEditorLexers(std::make_shared<CSharedLexers>(LanguageParserMaker(pComponent, language.fnMake)))
 {
+}
+
+std::size_t CLanguageSynxDocFactory::GetEditorLexerCount() const
+{
+    return m_pEditorLexers->GetCount();
 }
 
 CLanguageSynxDocFactory::~CLanguageSynxDocFactory() = default;
@@ -32,7 +48,7 @@ bool CLanguageSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocu
 {
     if (!Accepts(*m_pFileType, m_pComponent, pHost, bForced))
         return false;
-    std::unique_ptr<CParserImpl> pImpl(m_language.fnMake(m_pComponent->GetDefRegions(), true));
+    auto pImpl = std::make_unique<CParserImpl>(m_pEditorLexers, true);
     if (m_language.szFormat)
         AppendCodeFormat(pDocument, m_language.szFormat);
     AddCommonComponents(pDocument);

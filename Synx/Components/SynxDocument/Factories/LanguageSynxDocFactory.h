@@ -12,6 +12,7 @@ namespace QM::SyntaxParser
 
 class CFileType;
 class CParserImplPool;
+class CSharedLexers;
 
 // What tells one language's factory from another.
 struct SLanguage
@@ -72,6 +73,8 @@ public:
     std::wstring GetFactoryName() final { return m_language.szFactoryName; }
     // Asked of every factory for each file of a project's run that its type does not claim.
     bool IsFactoryName(const std::wstring& sName) final { return sName == m_language.szFactoryName; }
+    // The lexers made for the editor documents so far (one while no two of their runs overlap).
+    std::size_t GetEditorLexerCount() const;
 
 protected:
     CLanguageSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication,
@@ -110,6 +113,9 @@ private:
     // document, which need not build the language's lexer anew (shared with the documents,
     // which may outlive the factory).
     std::shared_ptr<CParserImplPool> m_pTextParsers;
+    // The lexers the parsers of the language's editor documents run on, a run at a time: the
+    // open documents need not keep one each.
+    std::shared_ptr<CSharedLexers> m_pEditorLexers;
 };
 
 } // namespace QM::SyntaxParser

@@ -14,6 +14,11 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/testing/LexKit.h"
+#include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
+#include "Synx/Parser/ParserBase.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -26,9 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -167,6 +175,76 @@ TEST_F(ColouredPhpTest, AWordPressFileIsColouredOnScreenAndWhatIsTypedIsColoured
     EXPECT_GT(Ink(image, comment, 30, crComment), 0);
     EXPECT_EQ(Ink(image, comment, 30, crKeyword), 0);
     EXPECT_GT(Ink(image, typed, 16, crComment), 0);
+}
+
+// Several PHP files open in the program and typed into in turns: their parsers run on one lexer
+// of the PHP factory, none made for each document, and after each key typed every document holds
+// the regions the PHP lexer gives its text in a parser of its own.
+TEST_F(ColouredPhpTest, OpenPhpDocumentsTypedInTurnsRunOnOneLexerAndHoldTheRegionsOfAFreshParse)
+{
+    using namespace QM::SyntaxParser;
+    auto pFactory = std::dynamic_pointer_cast<CLanguageSynxDocFactory>(
+        m_pParser->GetSynxDocManager()->FindFactory(L"PHPSynxDocFactory"));
+    ASSERT_NE(pFactory, nullptr);
+    const std::size_t nBefore = pFactory->GetEditorLexerCount();
+    const std::string sText = ReadFixture("wp-blog-header.php");
+    ASSERT_FALSE(sText.empty());
+    std::vector<CQuillmereDoc*> aHosts;
+    for (int i = 0; i < 4; ++i)
+    {
+        // Each a page of its own: the file with markup and a script after it.
+        CQuillmereDoc* pHost = Open(L"page" + std::to_wstring(i) + L".php",
+                                    sText + "?>\n<ul>\n<li class=\"i" + std::to_string(i) +
+                                        "\"><?= $n ?></li>\n</ul>\n<script>var s = '<?php echo 1; ?>';</script>\n");
+        ASSERT_NE(pHost, nullptr);
+        ASSERT_TRUE(DocTest::WaitUntilColoured(pHost));
+        aHosts.push_back(pHost);
+    }
+    const auto Stored = [](IParser* pParser)
+    {
+        QM::Testing::Lex::CRegionLog log;
+        dynamic_cast<CParserBase&>(*pParser).ReplayCache(&log);
+        return log.m_aSeen;
+    };
+    const auto Fresh = [&](const std::wstring& sAll)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(sAll);
+        CParserBase parser(pReader, new CXmlPhpParser(m_pParser->GetDefRegions(), false));
+        parser.Parse(true);
+        QM::Testing::Lex::CRegionLog log;
+        parser.ReplayCache(&log);
+        return log.m_aSeen;
+    };
+    const char* const aTyped[] = {"<?php ", "?>", "'", "\"", "/*", "*/", "// x", "<b>", "{", "$v"};
+    std::mt19937 random(31);
+    for (int nStep = 0; nStep < 24; ++nStep)
+    {
+        CQuillmereDoc* pHost = aHosts[random() % aHosts.size()];
+        CQuillmereView* pView = DocTest::ViewOf(pHost);
+        pView->Activate(true);
+        const std::wstring sBefore = DocTest::TextOf(pHost);
+        const int nLines = int(std::count(sBefore.begin(), sBefore.end(), L'\n'));
+        DocTest::PutCaret(pHost, 0, int(random() % std::max(1, nLines)));
+        DocTest::Type(pView, aTyped[random() % std::size(aTyped)]);
+        std::shared_ptr<ISynxDocument> pDocument = m_pParser->GetSynxDocManager()->GetDocument(pHost);
+        auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+        ASSERT_NE(pParser, nullptr);
+        for (CQuillmereDoc* pEach : aHosts)
+        {
+            auto pEachParser = std::dynamic_pointer_cast<IParser>(
+                m_pParser->GetSynxDocManager()->GetDocument(pEach)->GetComponent(L"IParser"));
+            ASSERT_TRUE(Stored(pEachParser.get()) == Fresh(DocTest::TextOf(pEach)))
+                << "step " << nStep << ": a document's regions are not those of its text";
+        }
+    }
+    EXPECT_EQ(pFactory->GetEditorLexerCount(), std::max<std::size_t>(nBefore, 1))
+        << "documents typed into one at a time took more than one lexer";
+    for (CQuillmereDoc* pHost : aHosts)
+    {
+        pHost->SetModifiedFlag(false);
+        pHost->OnCloseDocument();
+    }
 }
 
 } // namespace
