@@ -80,6 +80,18 @@ void MakePlainZonesOf(const CTextPoint& start, int nLength, CDocZones& zones)
     zones.push_back(SDocZone{nLength, end, CTextPoint(end.x + 1, end.y), kZoneLineEnd});
 }
 
+// What MakePlainZonesOf then FindZoneIn give, without making the zones: a hit test on a long
+// wrapped line asks this of many of its view lines.
+bool FindPlainZone(const CTextPoint& start, int nLength, const CTextPoint& pt, SDocZone& zone)
+{
+    if (pt.y != start.y || pt.x < start.x || pt.x > start.x + nLength)
+        return false;
+    const CTextPoint end(start.x + nLength, start.y);
+    zone = pt.x < end.x ? SDocZone{0, start, end, kZoneLinear}
+                        : SDocZone{nLength, end, CTextPoint(end.x + 1, end.y), kZoneLineEnd};
+    return true;
+}
+
 // The first of zones that covers pt, into zone; false for none.
 bool FindZoneIn(const CDocZones& zones, const CTextPoint& pt, SDocZone& zone)
 {
@@ -527,9 +539,7 @@ bool CViewLines::FindZoneAt(std::size_t nLine, const CTextPoint& pt, SDocZone& z
     TakeRecordMoves(slot);
     if (slot.IsObject())
         return slot.Line()->FindZone(pt, zone);
-    CDocZones plain;
-    MakePlainZonesOf(slot.DocPos(), slot.Has(SSlot::kOnDemand) ? slot.Length() : 0, plain);
-    return FindZoneIn(plain, pt, zone);
+    return FindPlainZone(slot.DocPos(), slot.Has(SSlot::kOnDemand) ? slot.Length() : 0, pt, zone);
 }
 
 const CViewLineMoves* CViewLines::FollowedMovesAt(std::size_t nLine) const
@@ -927,13 +937,9 @@ const CDocZones& CViewLine::Zones() const
 bool CViewLine::FindZone(const CTextPoint& pt, SDocZone& zone) const
 {
     TakeMoves();
-    CDocZones plain;
-    const CDocZones* pZones = &plain;
     if (m_bPlainZones)
-        MakePlainZones(plain);
-    else if (m_pHeld)
-        pZones = &m_pHeld->zones.zones;
-    return FindZoneIn(*pZones, pt, zone);
+        return FindPlainZone(m_docPos, PlainLength(), pt, zone);
+    return m_pHeld && FindZoneIn(m_pHeld->zones.zones, pt, zone);
 }
 
 const CFoldRecords& CViewLine::Folds() const
@@ -1122,8 +1128,32 @@ void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
         while (nLine > 0 && (startLine(nLine - 1) == nDocLine || m_buffer.IsWrappedAt(nLine - 1)))
             --nLine;
 
-        // Asked of the store: a long document line wraps into thousands of view lines, and
-        // making each of them an object to ask it would keep them all as objects.
+        // A long document line wraps into thousands of view lines: the search starts at the last
+        // of them that begins before the position, when its text is laid out from its start in
+        // document order (a linear zone at its first column). The view lines before it then
+        // show only what lies before its start (right-to-left runs and collapsed blocks end
+        // before the layout goes on in order), so none of them holds the position. Else (a
+        // right-to-left run or a placeholder at its start, a phantom) from the first one.
+        int nLow2 = nLine + 1;
+        int nHigh2 = nCount;
+        while (nLow2 < nHigh2)
+        {
+            const int nMid = nLow2 + (nHigh2 - nLow2) / 2;
+            if (m_buffer.DocStartAt(nMid) < pt)
+                nLow2 = nMid + 1;
+            else
+                nHigh2 = nMid;
+        }
+        if (const int nBefore = nLow2 - 1; nBefore > nLine)
+        {
+            const CTextPoint start = m_buffer.DocStartAt(nBefore);
+            SDocZone first;
+            if (start.y == nDocLine && start < pt && m_buffer.FindZoneAt(static_cast<std::size_t>(nBefore), start, first) &&
+                first.nKind == kZoneLinear && first.nViewX == 0 && first.docStart == start)
+                nLine = nBefore;
+        }
+        // Asked of the store: making each view line an object to ask it would keep them all as
+        // objects.
         for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
             if (m_buffer.FindZoneAt(static_cast<std::size_t>(nLine), pt, winner))
                 nWinner = nLine;

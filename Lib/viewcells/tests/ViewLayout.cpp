@@ -139,6 +139,32 @@ private:
             ++nEnd;
         while (CharAt(CTextPoint(nEnd - 1, pt.y)) == L' ')
             --nEnd;
+        if (m_options.bWrapInsideRuns)
+        {
+            // One reversed zone for the run's part on each view line, growing towards the run's
+            // first column.
+            int nZone = -1;
+            for (int x = nEnd - 1; x >= pt.x; --x)
+            {
+                const wchar_t ch = CharAt(CTextPoint(x, pt.y));
+                const int nWidth = m_layout.m_charSize.GetCharSize(ch, m_nX).cx;
+                if (WrapsBefore(2 * nWidth))
+                {
+                    Wrap(CTextPoint(x, pt.y));
+                    nZone = -1;
+                }
+                if (nZone < 0)
+                {
+                    nZone = static_cast<int>(m_pLine->Zones().size());
+                    m_pLine->Zones().push_back(SDocZone{Cells(), CTextPoint(x, pt.y), CTextPoint(x + 1, pt.y), kZoneReversed});
+                }
+                else
+                    m_pLine->Zones()[nZone].docStart.x = x;
+                Append(ch, nWidth, x);
+            }
+            m_zoneIndex = -1;
+            return nEnd;
+        }
         int nWidth = 0;
         for (int x = pt.x; x < nEnd; ++x)
             nWidth += m_layout.m_charSize.GetCharSize(CharAt(CTextPoint(x, pt.y)), 0).cx;

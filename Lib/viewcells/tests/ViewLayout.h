@@ -53,6 +53,10 @@ struct SLayoutOptions
     // 0: no word wrap.
     int nWrapWidth = 0;
     std::map<wchar_t, int> widths;
+    // Word wrap breaks a right-to-left run too, before the character that does not fit: the view
+    // line after the break starts at that character's column, before the columns the run showed
+    // on the line above (else a run that does not fit goes whole onto a view line of its own).
+    bool bWrapInsideRuns = false;
 };
 
 // Hebrew letters stand for right-to-left text.

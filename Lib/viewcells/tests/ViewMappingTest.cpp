@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,4 +356,129 @@ TEST(ViewMapping, LineWithoutZonesReadsFromItsOwnStart)
     layout.Line(1).Zones().clear();
     EXPECT_EQ(DocOf(layout, CTextPoint(0, 1)), CTextPoint(0, 1));
     EXPECT_EQ(DocOf(layout, CTextPoint(2, 1)), CTextPoint(2, 1));
+}
+
+namespace
+{
+
+// The view line that shows a document position as found by asking the view lines of its
+// document line one by one from the first, the plain form of the search: -1 for none.
+int FirstViewLineShowing(const CViewLines& lines, const CTextPoint& pt)
+{
+    const int nCount = static_cast<int>(lines.size());
+    int nLine = 0;
+    while (nLine < nCount && lines.DocStartAt(nLine).y < pt.y)
+        ++nLine;
+    if (nLine == nCount || (nLine > 0 && lines.DocStartAt(nLine).y > pt.y))
+        --nLine;
+    if (nLine < 0)
+        return -1;
+    const int nDocLine = lines.DocStartAt(nLine).y;
+    while (nLine > 0 && (lines.DocStartAt(nLine - 1).y == nDocLine || lines.IsWrappedAt(nLine - 1)))
+        --nLine;
+    SDocZone zone;
+    for (; nLine < nCount && lines.DocStartAt(nLine).y <= nDocLine; ++nLine)
+        if (lines.FindZoneAt(nLine, pt, zone))
+            return nLine;
+    return -1;
+}
+
+} // namespace
+
+// Long wrapped lines of left-to-right words, right-to-left runs (broken by the wrap or kept
+// whole), collapsed blocks within a line and across lines, and phantom lines, at random (seeded): every document position is found on
+// the view line the one-by-one search finds, or on the start of the next when it ends that
+// wrapped line, and one no view line shows is refused alike.
+TEST(ViewMapping, PositionsOnLongWrappedLinesAreFoundOnTheViewLineTheirFirstZoneIsOn)
+{
+    const std::wstring sLetters = L"abcde";
+    const std::wstring sRtl = L"\u05d0\u05d1\u05d2";
+    for (unsigned nSeed = 1; nSeed <= 30; ++nSeed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        std::mt19937 random(nSeed);
+        const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+        std::vector<std::wstring> aLines(pick(1, 4));
+        for (std::wstring& sLine : aLines)
+        {
+            const int nLength = pick(0, 3) == 0 ? pick(0, 12) : pick(100, 700);
+            bool bRtl = false;
+            while (static_cast<int>(sLine.size()) < nLength)
+            {
+                if (pick(0, 9) == 0)
+                    bRtl = !bRtl;
+                sLine += pick(0, 5) == 0 ? L' ' : bRtl ? sRtl[pick(0, 2)] : sLetters[pick(0, 4)];
+            }
+        }
+        // Blocks start on a letter (never inside a right-to-left run) after the last one's end.
+        SLayoutOptions options;
+        options.nWrapWidth = 8 * pick(4, 40);
+        options.bWrapInsideRuns = nSeed % 2 == 0;
+        if (pick(0, 1))
+            options.widths[L'e'] = 20;
+        CTextPoint after(0, 0);
+        for (int nFold = pick(0, 3); nFold > 0; --nFold)
+        {
+            const int y = pick(after.y, static_cast<int>(aLines.size()) - 1);
+            const std::wstring& sLine = aLines[y];
+            std::vector<int> aStarts;
+            for (int x = y == after.y ? after.x : 0; x < static_cast<int>(sLine.size()); ++x)
+                if (sLetters.find(sLine[x]) != std::wstring::npos)
+                    aStarts.push_back(x);
+            if (aStarts.empty())
+                continue;
+            const CTextPoint start(aStarts[pick(0, static_cast<int>(aStarts.size()) - 1)], y);
+            const int y2 = pick(y, std::min(y + 1, static_cast<int>(aLines.size()) - 1));
+            const int nEnd = y2 == y ? std::min(static_cast<int>(sLine.size()), start.x + pick(1, 40))
+                                     : pick(0, static_cast<int>(aLines[y2].size()));
+            const CTextPoint end(nEnd, y2);
+            if (!(start < end))
+                continue;
+            options.folds.push_back(SFold{start, end});
+            after = end;
+        }
+        std::wstring sText;
+        for (std::size_t y = 0; y < aLines.size(); ++y)
+            sText += (y ? L"\n" : L"") + aLines[y];
+        CViewLayout layout(sText, options);
+        for (int nPhantom = pick(0, 2); nPhantom > 0; --nPhantom)
+        {
+            // Before a document line's first view line, standing for the end of the line before.
+            const int y = pick(1, std::max(1, static_cast<int>(aLines.size()) - 1));
+            if (y >= static_cast<int>(aLines.size()))
+                break;
+            for (int i = 0; i < layout.ViewLines(); ++i)
+                if (layout.Line(i).m_bFirstViewLine && layout.Line(i).DocStartPos().y == y)
+                {
+                    layout.InsertPhantom(i, CTextPoint(static_cast<int>(aLines[y - 1].size()), y - 1));
+                    break;
+                }
+        }
+        const CViewLines& lines = layout.m_view.m_Text;
+        int nChecked = 0;
+        for (int y = 0; y < static_cast<int>(aLines.size()); ++y)
+            for (int x = 0; x <= static_cast<int>(aLines[y].size()); ++x)
+            {
+                const CTextPoint pt(x, y);
+                const int nExpected = FirstViewLineShowing(lines, pt);
+                CViewTextIterator it = layout.m_view.Begin();
+                try
+                {
+                    it.SetDocPos(layout.DocAt(x, y));
+                }
+                catch (const QM::Base::CException&)
+                {
+                    EXPECT_EQ(nExpected, -1) << "refused: document " << Where(pt);
+                    continue;
+                }
+                ASSERT_GE(nExpected, 0) << "document " << Where(pt) << " found at " << Where(it.GetPos());
+                const CTextPoint view = it.GetPos();
+                EXPECT_TRUE(view.y == nExpected || (view.y == nExpected + 1 && view.x == 0 &&
+                                                   lines.IsWrappedAt(nExpected)))
+                    << "document " << Where(pt) << " found at " << Where(view) << ", the search's view line "
+                    << nExpected;
+                ++nChecked;
+            }
+        EXPECT_GT(nChecked, 0);
+    }
 }
