@@ -840,6 +840,89 @@ TEST_F(VellumBlocks, RandomTemplatesGiveEveryItemInItsPlaceAmongTheOthers)
     }
 }
 
+// Templates of markup drawn at random (seeded): tags and end tags, blocks between tags, inside a
+// tag between its attributes and inside a quoted value, empty and unquoted values, image paths
+// with and without code in them, a script and a style block; against a model of where each
+// block stands: every block's first item and whether it began inside a tag, an image path's
+// block in place of the code inside its value, nothing for a path not quoted. (The parser passes
+// over the tags' edges and the quotes between constructs: only the last of them before a region
+// it reads tells it where the text stands.)
+TEST_F(VellumBlocks, RandomMarkupAroundBlocksTellsWhichBeganInsideATag)
+{
+    std::mt19937 random(1185);
+    const auto Pick = [&](int nLast) { return std::uniform_int_distribution<int>(0, nLast)(random); };
+    const std::string sLogo = "'file://" + m_site.File("") + "templates/a/images/logo.png'";
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        std::string sText;
+        std::vector<std::string> aExpected;
+        const int nPieces = 1 + Pick(14);
+        for (int i = 0; i < nPieces; ++i)
+        {
+            const std::string n = std::to_string(nRound * 100 + i);
+            const auto Echo = [&](const std::string& sWhat) { return "<?php echo '" + sWhat + n + "' ?>"; };
+            switch (Pick(12))
+            {
+            case 0:
+                sText += "<div class=\"c" + n + "\">";
+                break;
+            case 1:
+                sText += "</div>\n";
+                break;
+            case 2:
+                sText += "<br />";
+                break;
+            case 3:
+                sText += Echo("o");
+                aExpected.push_back("out 'o" + n + "'");
+                break;
+            case 4:
+                sText += "<p class=\"x\" title=\"" + Echo("t") + "\">";
+                aExpected.push_back("tag 't" + n + "'");
+                break;
+            case 5:
+                sText += "<p " + Echo("u") + " id=\"y\">";
+                aExpected.push_back("tag 'u" + n + "'");
+                break;
+            case 6:
+                sText += "<img src=\"images/logo.png\" />";
+                aExpected.push_back("tag " + sLogo);
+                break;
+            case 7:
+                // The code inside the path goes with it.
+                sText += "<img src=\"" + Echo("c") + "images/logo.png\" />";
+                aExpected.push_back("tag " + sLogo);
+                break;
+            case 8:
+                sText += "<img alt=\"" + Echo("a") + "\" src=\"images/logo.png\" />";
+                aExpected.push_back("tag 'a" + n + "'");
+                aExpected.push_back("tag " + sLogo);
+                break;
+            case 9:
+                // Unquoted, and empty: no path.
+                sText += Pick(1) == 0 ? "<img src=images/logo.png />" : "<img title=\"\" src=\"\" />";
+                break;
+            case 10:
+                sText += Pick(1) == 0 ? "<script>var a = \"<b>\";</script>\n" : "<style>p { color: red; }</style>\n";
+                break;
+            default:
+                sText += "text " + n + " ";
+                break;
+            }
+        }
+        const CTemplateView view(m_site, "templates/a/m" + std::to_string(nRound) + ".php", sText);
+        std::vector<std::string> aFound;
+        for (const Vellum::SPhpBlock& block : view.Blocks())
+        {
+            std::string sBlock = block.m_bInTag ? "tag" : "out";
+            if (!block.m_items.empty() && block.m_items.front().m_kind == Vellum::SPhpBlockItem::Text)
+                sBlock += " '" + Narrow(block.m_items.front().m_text) + "'";
+            aFound.push_back(sBlock);
+        }
+        EXPECT_EQ(aFound, aExpected) << sText;
+    }
+}
+
 // Template documents opened, edited and closed in a seeded order, a few open at once and a closed
 // one's path opened again, against a model of each open document's lines: after every step each
 // open document's blocks hold the items of its current lines alone, and a closed one's entry is

@@ -68,10 +68,14 @@ SVellumRegions::SVellumRegions(const QM::SyntaxParser::CDefRegions* pRegions)
     pWord = base.m_pWord;
     const QM::SyntaxParser::SPhpCommentSet& comments = *php.m_pComment;
     aPhpComments.assign(std::begin(comments.m_aComment), std::end(comments.m_aComment));
-    for (R pRegion : {pTagOpen, pTagClose, pTagSelfClose, pTagName, pEndTagOpen, pEndTagClose, pScriptOpen, pScriptClose,
-                      pStyleOpen, pStyleClose})
-        AddRole(pRegion, MarkupTag);
-    for (R pRegion : {pAttrName, pOpenQuote, pCloseQuote, pValue, pLinkValue})
+    AddRole(pTagName, MarkupTag);
+    for (R pRegion : {pTagOpen, pEndTagOpen, pScriptOpen, pStyleOpen})
+        AddRole(pRegion, MarkupOpen);
+    for (R pRegion : {pTagClose, pTagSelfClose, pEndTagClose, pScriptClose, pStyleClose})
+        AddRole(pRegion, MarkupClose);
+    AddRole(pOpenQuote, Quote);
+    AddRole(pCloseQuote, Quote);
+    for (R pRegion : {pAttrName, pValue, pLinkValue})
         AddRole(pRegion, AttributePart);
     AddRole(pPhpBegin, PhpDelimiter);
     AddRole(pPhpEnd, PhpDelimiter);

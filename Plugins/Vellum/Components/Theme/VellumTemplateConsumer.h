@@ -79,11 +79,16 @@ struct SVellumRegions
     enum ERole : std::uint8_t
     {
         Passed, // none of those below
-        MarkupTag,
+        MarkupTag, // a tag's name
+        // The first region of an opening tag, a closing tag, a script or a style block, and the
+        // last one of each; an attribute value's quotes.
+        MarkupOpen,
+        MarkupClose,
+        Quote,
         PhpDelimiter,
         CallOrInclude,
         Keyword,
-        AttributePart,
+        AttributePart, // an attribute's name or value
         Separator, // a comma or a bracket
         Semicolon,
         String,

@@ -34,7 +34,8 @@ TPoint BeforeLast(const SStateRegion& region)
 }
 
 // The kinds the states of many regions do something with: other kinds only move the open
-// block's end (Idle) or are passed over (the arguments of a call or an include).
+// block's end or tell whether the text stands inside a tag or an attribute's quotes (Idle), or
+// are passed over (the arguments of a call or an include).
 using R = SVellumRegions;
 constexpr unsigned Bit(R::ERole eRole)
 {
@@ -44,6 +45,9 @@ constexpr unsigned kIdle = Bit(R::MarkupTag) | Bit(R::PhpDelimiter) | Bit(R::Cal
                            Bit(R::Keyword) | Bit(R::AttributePart);
 constexpr unsigned kArguments = Bit(R::PhpDelimiter) | Bit(R::Separator);
 constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::String);
+
+// No quoted attribute value under way.
+const TPoint kNoValueStart(-1, -1);
 
 } // namespace
 
@@ -127,11 +131,45 @@ bool CVellumThemePhpParser::OnMaybeEcho(const SStateRegion& region)
 // (In line in OnRegion: asked at nearly every call.)
 [[gnu::always_inline]] inline void CVellumThemePhpParser::TakePassed()
 {
-    SPass& p = m_pass;
     // Every state at rest keeps what it was in until a region it reads there.
-    if (p.eState == Idle && p.bInPhp && !p.aBlocks.empty())
-        p.aBlocks.back().m_end = m_passed.m_ptEnd;
+    PassBy(m_passed);
     m_passed.m_pRegion = nullptr;
+}
+
+[[gnu::always_inline]] inline void CVellumThemePhpParser::PassBy(const SStateRegion& region)
+{
+    SPass& p = m_pass;
+    if (p.bInPhp)
+    {
+        if (p.eState == Idle && !p.aBlocks.empty())
+            p.aBlocks.back().m_end = region.m_ptEnd;
+        return;
+    }
+    PassByMarkup(region);
+}
+
+void CVellumThemePhpParser::PassByMarkup(const SStateRegion& region)
+{
+    // Each of these says all there is to say about both: inside a tag or not, and where the
+    // quoted value under way begins (none), whatever came before it since the last region read.
+    SPass& p = m_pass;
+    switch (m_kinds.Role(region.m_pRegion))
+    {
+    case R::MarkupOpen:
+        p.bInTag = true;
+        p.ptValueStart = kNoValueStart;
+        break;
+    case R::MarkupClose:
+        p.bInTag = false;
+        p.ptValueStart = kNoValueStart;
+        break;
+    case R::Quote:
+        p.bInTag = true;
+        p.ptValueStart = region.m_pRegion == m_kinds.pOpenQuote ? region.m_ptEnd : kNoValueStart;
+        break;
+    default:
+        break;
+    }
 }
 
 bool CVellumThemePhpParser::MayAccept(const SChangedRange& range)
@@ -146,8 +184,17 @@ bool CVellumThemePhpParser::ReadsRegion(const QM::SyntaxParser::ISynRegion* pReg
 {
     // The markup it reads is the tags' and the attributes' kinds (asked for every kind of each
     // file's parse: told by the one look-up of the roles).
-    const SVellumRegions::ERole eRole = m_kinds.Role(pRegion);
-    return eRole == R::MarkupTag || eRole == R::AttributePart || m_kinds.IsPhpCode(pRegion);
+    switch (m_kinds.Role(pRegion))
+    {
+    case R::MarkupTag:
+    case R::MarkupOpen:
+    case R::MarkupClose:
+    case R::Quote:
+    case R::AttributePart:
+        return true;
+    default:
+        return m_kinds.IsPhpCode(pRegion);
+    }
 }
 
 [[gnu::always_inline]] inline void CVellumThemePhpParser::BeginCallTexts()
@@ -253,7 +300,13 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     // that reach the parser are read in them. A construct's own states go on in OnConstruct.
     SPass& p = m_pass;
     if (m_passed.m_pRegion)
+    {
+        // (Outside a block: taken out of line, so that the call costs the many other regions
+        // no frame.)
+        if (!p.bInPhp) [[unlikely]]
+            return OnRegionPastMarkup(region);
         TakePassed();
+    }
     switch (p.eState)
     {
     case Idle:
@@ -270,6 +323,12 @@ bool CVellumThemePhpParser::OnRegion(const SStateRegion& region)
     default:
         return OnConstruct(region);
     }
+}
+
+bool CVellumThemePhpParser::OnRegionPastMarkup(const SStateRegion& region)
+{
+    TakePassed();
+    return OnRegion(region);
 }
 
 bool CVellumThemePhpParser::OnConstruct(const SStateRegion& region)
@@ -568,11 +627,11 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
         }
     }
 
-    if (pKind == k.pTagOpen || pKind == k.pEndTagOpen || pKind == k.pScriptOpen || pKind == k.pStyleOpen)
-        p.bInTag = true;
-    else if (pKind == k.pTagClose || pKind == k.pTagSelfClose || pKind == k.pEndTagClose || pKind == k.pScriptClose ||
-             pKind == k.pStyleClose)
-        p.bInTag = false;
+    if (pKind == k.pTagOpen || pKind == k.pEndTagOpen || pKind == k.pScriptOpen || pKind == k.pStyleOpen ||
+        pKind == k.pTagClose || pKind == k.pTagSelfClose || pKind == k.pEndTagClose || pKind == k.pScriptClose ||
+        pKind == k.pStyleClose || pKind == k.pOpenQuote || pKind == k.pCloseQuote)
+        // As where they are passed over between constructs.
+        PassBy(region);
     else if (pKind == k.pPhpBegin)
     {
         const std::wstring_view sText = View(region);
@@ -600,8 +659,6 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
         if (LastChar(region) == L'c' && TrimmedView(region) == L"src")
             p.bSrc = true;
     }
-    else if (pKind == k.pOpenQuote)
-        p.ptValueStart = region.m_ptEnd;
     else if (pKind == k.pLinkValue)
     {
         if (View(region).find(L"template_rtl.css") != std::wstring_view::npos)
@@ -614,16 +671,14 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
             block.m_items.back().m_text = L"_BLOCK_RTL_STYLE";
             p.aBlocks.push_back(std::move(block));
         }
-        else if (p.ptValueStart != TPoint(-1, -1))
+        else if (p.ptValueStart != kNoValueStart)
             ConvertPath(region);
     }
     else if (pKind == k.pValue)
     {
-        if (std::exchange(p.bSrc, false) && p.ptValueStart != TPoint(-1, -1))
+        if (std::exchange(p.bSrc, false) && p.ptValueStart != kNoValueStart)
             ConvertPath(region);
     }
-    else if (pKind == k.pCloseQuote)
-        p.ptValueStart = TPoint(-1, -1);
     else if (p.bInPhp && Block())
     {
         Block()->m_end = region.m_ptEnd;

@@ -105,9 +105,17 @@ private:
     // The states inside an include's argument and an echo's construct (out of line: few regions
     // reach them).
     [[gnu::noinline]] bool OnConstruct(const QM::SyntaxParser::SStateRegion& region);
-    // The end of the last region passed over, as its call would have left it: the open block's
-    // end between constructs, nothing inside arguments.
+    // The last region passed over, as its call would have left it: the open block's end between
+    // constructs, nothing inside arguments.
     void TakePassed();
+    // A region between constructs that only moves the open block's end (in a block) or, a tag's
+    // first or last region or a quote (outside blocks), tells where the text stands: inside a tag
+    // and inside a quoted value or not. Only the last of a run of such regions tells it, so they
+    // are passed over there (a template has tens of thousands).
+    void PassBy(const QM::SyntaxParser::SStateRegion& region);
+    void PassByMarkup(const QM::SyntaxParser::SStateRegion& region);
+    // The region after the last one passed over outside a block: that one taken first.
+    [[gnu::noinline]] bool OnRegionPastMarkup(const QM::SyntaxParser::SStateRegion& region);
     // Idle, then the region handled there.
     void Rehandle(const QM::SyntaxParser::SStateRegion& region);
     // Inside a call's arguments: brackets count in line, and what completes an argument or the
