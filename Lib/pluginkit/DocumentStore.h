@@ -34,7 +34,8 @@ inline std::wstring DocumentKey(const std::wstring& sPath)
 // key is the path's alone: any store, any thread.) Good until the thread's next call.
 inline const std::wstring& KeptDocumentKey(const std::wstring& sName)
 {
-    // (A name's key is never empty: an empty one is a place not taken yet.)
+    // (A name's key is never empty: an empty one is a place not taken yet. Places are taken in
+    // turn, so none before a free one, counting back from the last taken, is taken either.)
     struct SKept
     {
         std::wstring sName;
@@ -43,9 +44,16 @@ inline const std::wstring& KeptDocumentKey(const std::wstring& sName)
     static constexpr std::size_t kKeptKeys = 16;
     thread_local std::array<SKept, kKeptKeys> t_aKept;
     thread_local std::size_t t_nNext = 0;
-    for (const SKept& kept : t_aKept)
-        if (kept.sName == sName && !kept.sKey.empty())
+    // The last one made first: a consumer's store and its later removal, and the other consumers'
+    // of the same file, ask about one name in a row.
+    for (std::size_t n = 1; n <= kKeptKeys; ++n)
+    {
+        const SKept& kept = t_aKept[(t_nNext + kKeptKeys - n) % kKeptKeys];
+        if (kept.sKey.empty())
+            break;
+        if (kept.sName == sName)
             return kept.sKey;
+    }
     SKept& kept = t_aKept[t_nNext];
     t_nNext = (t_nNext + 1) % kKeptKeys;
     kept.sKey = DocumentKey(sName);
