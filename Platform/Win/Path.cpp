@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -135,20 +136,24 @@ bool IsNormalAbsolute(std::wstring_view path)
 {
     if (path.size() < 2 || path[0] != L'/')
         return false;
-    // Each part told by its length and first characters: a project's run asks of thousands of
-    // paths, each a hundred characters or so.
-    std::size_t nPart = 1;
-    for (std::size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || IsSeparator(path[i]))
-        {
-            if (i < path.size() && path[i] != L'/')
-                return false;
-            const std::size_t nLength = i - nPart;
-            if (nLength == 0 || (nLength <= 2 && path[nPart] == L'.' && (nLength == 1 || path[nPart + 1] == L'.')))
-                return false;
-            nPart = i + 1;
-        }
-    return true;
+    // A backslash anywhere is a separator to be turned round (one scan by the library's character
+    // search, which reads several characters a step); then each part, from one '/' to the next
+    // as the same search finds them, told by its length and first characters: a project's run
+    // asks of thousands of paths, each a hundred characters or so.
+    if (std::wmemchr(path.data(), L'\\', path.size()))
+        return false;
+    const wchar_t* pPart = path.data() + 1;
+    const wchar_t* const pEnd = path.data() + path.size();
+    for (;;)
+    {
+        const wchar_t* const pSlash = std::wmemchr(pPart, L'/', static_cast<std::size_t>(pEnd - pPart));
+        const std::size_t nLength = static_cast<std::size_t>((pSlash ? pSlash : pEnd) - pPart);
+        if (nLength == 0 || (nLength <= 2 && pPart[0] == L'.' && (nLength == 1 || pPart[1] == L'.')))
+            return false;
+        if (!pSlash)
+            return true;
+        pPart = pSlash + 1;
+    }
 }
 
 } // namespace

@@ -184,6 +184,12 @@ TEST(PathTest, NormalizeIsLexicalAndNative)
         {L"/..", L"/"},
         {L"/a\\b", L"/a/b"},
         {L"\\a/b", L"/a/b"},
+        {L"/a/b\\", L"/a/b"},
+        {L"/a/.x/y./..z/z..", L"/a/.x/y./..z/z.."},
+        {L"/usr/share/wordpress/wp-admin/includes/class-wp-list-table.php/",
+         L"/usr/share/wordpress/wp-admin/includes/class-wp-list-table.php"},
+        {L"/usr/share/wordpress/wp-admin/includes/../class-wp-list-table.php",
+         L"/usr/share/wordpress/wp-admin/class-wp-list-table.php"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(Path::Normalize(c.pszPath), c.pszNormal) << ToUtf8(c.pszPath);
