@@ -32,13 +32,19 @@ CLanguageSynxDocFactory::CLanguageSynxDocFactory(CParserComponent* pComponent,
     : CCommonSynxDocFactory(pApplication), m_pComponent(pComponent), m_pFileType(std::move(pFileType)),
       m_language(language),
       m_pTextParsers(std::make_shared<CParserImplPool>(LanguageParserMaker(pComponent, language.fnMake))),
-      m_pEditorLexers(std::make_shared<CSharedLexers>(LanguageParserMaker(pComponent, language.fnMake)))
+      m_pEditorLexers(std::make_shared<CSharedLexers>(LanguageParserMaker(pComponent, language.fnMake))),
+      m_pCheckLexers(std::make_shared<CSharedLexers>(LanguageParserMaker(pComponent, language.fnMake)))
 {
 }
 
 std::size_t CLanguageSynxDocFactory::GetEditorLexerCount() const
 {
     return m_pEditorLexers->GetCount();
+}
+
+std::size_t CLanguageSynxDocFactory::GetCheckLexerCount() const
+{
+    return m_pCheckLexers->GetCount();
 }
 
 CLanguageSynxDocFactory::~CLanguageSynxDocFactory() = default;
@@ -129,8 +135,11 @@ bool CLanguageSynxDocFactory::SetupReaderCheckDocument(std::shared_ptr<ISynxDocu
                                                        std::shared_ptr<IReader> pReader, const std::wstring& sPath)
 {
     // The markup and style parsers of the check hear the regions on a thread of their own while
-    // the lexer goes on: a large page's check then takes about as long as its lexing.
-    std::shared_ptr<CParserBase> pParser = TextParser(pReader);
+    // the lexer goes on: a large page's check then takes about as long as its lexing. Each open
+    // document keeps its check's document, but only a few checks run at a time: their lexers are
+    // lent per run, from lexers of their own so that a check never holds the one the editor
+    // documents' keystrokes resume in.
+    auto pParser = std::make_shared<CParserBase>(pReader, new CParserImpl(m_pCheckLexers, false));
     pParser->SetBackgroundBesideLexer(true);
     if (!AddCheckParts(pDocument, {pReader, pParser, sPath, nullptr}))
         return false;

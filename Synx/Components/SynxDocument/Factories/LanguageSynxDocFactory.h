@@ -75,6 +75,8 @@ public:
     bool IsFactoryName(const std::wstring& sName) final { return sName == m_language.szFactoryName; }
     // The lexers made for the editor documents so far (one while no two of their runs overlap).
     std::size_t GetEditorLexerCount() const;
+    // The same for the checks of open documents (at most as many as checks ran at once).
+    std::size_t GetCheckLexerCount() const;
 
 protected:
     CLanguageSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication,
@@ -116,6 +118,8 @@ private:
     // The lexers the parsers of the language's editor documents run on, a run at a time: the
     // open documents need not keep one each.
     std::shared_ptr<CSharedLexers> m_pEditorLexers;
+    // The lexers the open documents' checks run on.
+    std::shared_ptr<CSharedLexers> m_pCheckLexers;
 };
 
 } // namespace QM::SyntaxParser

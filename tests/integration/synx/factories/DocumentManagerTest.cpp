@@ -11,11 +11,18 @@
 #include "Lib/pluginkit/template/GuestStatesSystem.h"
 #include "Lib/testing/ListeningFactory.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Lib/testing/LexKit.h"
+#include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
+#include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 using namespace FactoryKit;
 
@@ -304,6 +311,72 @@ TEST_F(DocumentManagerTest, TheTimerTickParsesEveryOpenDocumentOnce)
     EXPECT_TRUE(m_pManager->GetOpenDocuments().empty());
     m_pManager->OnTimer();
     EXPECT_EQ(nParsed, 2);
+}
+
+// The documents the checks of open documents parse: six PHP pages, parsed again and again on
+// three threads at once with their texts changing, each hold the regions a parser of their own
+// gives the text; lexers are made for the checks that ran at once, not for each document, and
+// none for the editor documents.
+TEST_F(DocumentManagerTest, CheckDocumentsRunOnLexersMadeForTheChecksThatRunAtOnce)
+{
+    auto pFactory = std::dynamic_pointer_cast<CLanguageSynxDocFactory>(m_pManager->FindFactory(L"PHPSynxDocFactory"));
+    ASSERT_NE(pFactory, nullptr);
+    const std::size_t nEditorLexers = pFactory->GetEditorLexerCount();
+    constexpr int kDocs = 6;
+    constexpr int kThreads = 3;
+    const auto Page = [](int nDoc, int nRound)
+    {
+        std::wstring s = L"<?php\nnamespace Site" + std::to_wstring(nDoc) + L";\n";
+        for (int i = 0; i < 30 + 7 * nRound; ++i)
+            s += L"function f" + std::to_wstring(i) + L"($a = '" + std::to_wstring(nRound) + L"') { /* c */ return \"$a{$i}\"; }\n";
+        s += nRound % 2 ? L"?>\n<p class=\"x\"><?= $v ?></p><script>var s = 1;</script>\n" : L"// end\n";
+        return s;
+    };
+    const auto Regions = [](IParser& parser)
+    {
+        QM::Testing::Lex::CRegionLog log;
+        dynamic_cast<CParserBase&>(parser).ReplayCache(&log);
+        return log.m_aSeen;
+    };
+    std::vector<std::shared_ptr<CSimpleReader>> aReaders;
+    std::vector<std::shared_ptr<ISynxDocument>> aDocs;
+    for (int i = 0; i < kDocs; ++i)
+    {
+        aReaders.push_back(std::make_shared<CSimpleReader>());
+        aDocs.push_back(m_pManager->CreateReaderCheckDocument(aReaders.back(), File(L"check" + std::to_wstring(i) + L".php"),
+                                                              L"PHPSynxDocFactory"));
+        ASSERT_NE(aDocs.back(), nullptr);
+    }
+    std::vector<std::string> aFailures(kThreads);
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < kThreads; ++t)
+        aThreads.emplace_back(
+            [&, t]
+            {
+                for (int nRound = 0; nRound < 4; ++nRound)
+                    for (int nDoc = t; nDoc < kDocs && aFailures[t].empty(); nDoc += kThreads)
+                    {
+                        const std::wstring sText = Page(nDoc, nRound);
+                        aReaders[nDoc]->SetText(sText);
+                        aDocs[nDoc]->Parse(true);
+                        auto pReader = std::make_shared<CSimpleReader>();
+                        pReader->SetText(sText);
+                        CParserBase fresh(pReader, new CXmlPhpParser(m_component.GetDefRegions(), false));
+                        fresh.Parse(true);
+                        auto pParser = std::dynamic_pointer_cast<IParser>(aDocs[nDoc]->GetComponent(L"IParser"));
+                        if (!pParser || Regions(*pParser).size() < 100 || Regions(*pParser) != Regions(fresh))
+                            aFailures[t] = "document " + std::to_string(nDoc) + ", round " + std::to_string(nRound);
+                    }
+            });
+    for (std::thread& thread : aThreads)
+        thread.join();
+    for (const std::string& sFailure : aFailures)
+        EXPECT_EQ(sFailure, "") << "a check's document does not hold the regions of its text";
+    EXPECT_GE(pFactory->GetCheckLexerCount(), 1u);
+    EXPECT_LE(pFactory->GetCheckLexerCount(), std::size_t(kThreads)) << "a lexer for each check's document";
+    EXPECT_EQ(pFactory->GetEditorLexerCount(), nEditorLexers);
+    for (const auto& pDoc : aDocs)
+        pDoc->Close();
 }
 
 } // namespace
