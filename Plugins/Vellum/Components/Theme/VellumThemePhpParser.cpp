@@ -75,13 +75,14 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     BeginPass(std::move(pReader));
     m_pass = SPass();
     m_passed.m_pRegion = nullptr;
-    // Room for the calls' texts of most templates at once: they are a part of the text (23 % over
-    // WordPress's PHP files), and a block grown as they come is moved each time the heap has no
-    // room after it. What is left over goes back at the pass's end. (A file of megabytes asks for
-    // a megabyte at most, and grows from there as it needs.)
+    // Room for the calls' texts of nearly every template at once: they are a part of the text (23 %
+    // over WordPress's PHP files, more in a file of many calls), and a block grown as they come is
+    // moved with all it holds each time the heap has no room after it (a third of the text left
+    // some 150 such moves over those files). What is left over goes back at the pass's end, in
+    // place. (A file of megabytes asks for a megabyte at most, and grows from there as it needs.)
     constexpr std::size_t kMostRoomAsked = std::size_t(1) << 18;
     const std::size_t nText = WholeTextSize();
-    m_pass.callTexts.reserve(std::min(nText / 3, kMostRoomAsked));
+    m_pass.callTexts.reserve(std::min(nText / 2, kMostRoomAsked));
     // The same for the calls' records and the blocks (one call in some 200 characters and one
     // block in some 2,000 over WordPress's PHP files): a list grown from nothing is moved at each
     // doubling, five or six times for a file's calls. A little under the usual share is asked,
