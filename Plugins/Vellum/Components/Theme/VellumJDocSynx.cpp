@@ -30,8 +30,8 @@ TPoint LastColumn(const SStateRegion& region)
 
 } // namespace
 
-CVellumJDocSynx::CVellumJDocSynx(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumJDocKeeper> pKeeper)
-    : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper))
+CVellumJDocSynx::CVellumJDocSynx(SVellumKindsOf kinds, std::shared_ptr<CVellumJDocKeeper> pKeeper)
+    : CVellumTemplateConsumer(std::move(kinds)), m_pKeeper(std::move(pKeeper))
 {
     const SVellumRegions& k = m_kinds;
     // A PHP block inside a statement ends the attribute it stands in.

@@ -21,7 +21,7 @@ class CVellumJDocKeeper;
 class CVellumJDocSynx final : public CVellumTemplateConsumer, public QM::PluginKit::IRestingRegionConsumer
 {
 public:
-    CVellumJDocSynx(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumJDocKeeper> pKeeper);
+    CVellumJDocSynx(SVellumKindsOf kinds, std::shared_ptr<CVellumJDocKeeper> pKeeper);
     ~CVellumJDocSynx() override;
 
     std::wstring GetComponentName() override { return L"CVellumJDocSynx"; }

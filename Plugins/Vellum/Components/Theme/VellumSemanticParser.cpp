@@ -26,10 +26,9 @@ enum EAssignState
 
 } // namespace
 
-CVellumSemanticParser::CVellumSemanticParser(const QM::SyntaxParser::CDefRegions* pRegions,
-                                             std::shared_ptr<CVellumFuncTypesLoader> pTypes,
+CVellumSemanticParser::CVellumSemanticParser(SVellumKindsOf kinds, std::shared_ptr<CVellumFuncTypesLoader> pTypes,
                                              std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser)
-    : CVellumTemplateConsumer(pRegions), m_pTypes(std::move(pTypes)), m_pPhpParser(std::move(pPhpParser))
+    : CVellumTemplateConsumer(std::move(kinds)), m_pTypes(std::move(pTypes)), m_pPhpParser(std::move(pPhpParser))
 {
     const SVellumRegions& k = m_kinds;
     m_aRead = {k.pVarName, k.pGlobalVarName, k.pAssign, k.pSemicolon, k.pBase};

@@ -36,7 +36,7 @@ class CVellumSemanticParser final : public CVellumTemplateConsumer,
                                     public QM::PluginKit::IRestingRegionConsumer
 {
 public:
-    CVellumSemanticParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumFuncTypesLoader> pTypes,
+    CVellumSemanticParser(SVellumKindsOf kinds, std::shared_ptr<CVellumFuncTypesLoader> pTypes,
                           std::shared_ptr<QM::SyntaxParser::ISemanticParserBase> pPhpParser);
     ~CVellumSemanticParser() override;
 

@@ -140,8 +140,8 @@ std::shared_ptr<const SVellumRegions> SVellumRegions::Of(const QM::SyntaxParser:
     return aKept.back().pKinds;
 }
 
-CVellumTemplateConsumer::CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions)
-    : m_pKinds(SVellumRegions::Of(pRegions)), m_kinds(*m_pKinds)
+CVellumTemplateConsumer::CVellumTemplateConsumer(SVellumKindsOf kinds)
+    : m_pKinds(std::move(kinds.pKinds)), m_kinds(*m_pKinds)
 {
 }
 

@@ -120,6 +120,15 @@ private:
     std::array<ERole, kSlots> m_aRoles{};
 };
 
+// The kinds a consumer is made over: a region set's (looked up), or those already looked up for
+// the document's other consumers (a project's run makes three for each of its files).
+struct SVellumKindsOf
+{
+    SVellumKindsOf(const QM::SyntaxParser::CDefRegions* pRegions) : pKinds(SVellumRegions::Of(pRegions)) {}
+    SVellumKindsOf(std::shared_ptr<const SVellumRegions> pOf) : pKinds(std::move(pOf)) {}
+    std::shared_ptr<const SVellumRegions> pKinds;
+};
+
 class CVellumTemplateConsumer : public QM::SyntaxParser::IStateRegionHandler,
                                 public QM::SDK::IComponent1<QM::SyntaxParser::ISynxDocument>
 {
@@ -144,7 +153,7 @@ public:
     template <class F> decltype(auto) WithPath(F&& fn) const { return m_path.With(std::forward<F>(fn)); }
 
 protected:
-    explicit CVellumTemplateConsumer(const QM::SyntaxParser::CDefRegions* pRegions);
+    explicit CVellumTemplateConsumer(SVellumKindsOf kinds);
 
     // Leaves the parser and the document's path; a derived destructor calls it before it drops
     // its entry, so that no pass runs into a half-destroyed consumer.

@@ -91,10 +91,12 @@ STemplateConsumers AttachTemplateConsumers(QM::SyntaxParser::ISynxDocument& docu
         return {};
     const auto pDispatcher = DispatcherOf(document);
     // (Each in the block its thread kept from the last one of its kind it freed: a project's run
-    // makes and frees the three for each of its files, blocks of a kilobyte or more.)
-    STemplateConsumers consumers{MakeRecycled<CVellumSemanticParser>(pRegions, std::move(pTypes), pPhp),
-                                 MakeRecycled<CVellumThemePhpParser>(pRegions, std::move(pBlocks), std::move(sSiteFolder)),
-                                 MakeRecycled<CVellumJDocSynx>(pRegions, std::move(pStatements))};
+    // makes and frees the three for each of its files, blocks of a kilobyte or more. The kinds
+    // looked up once for the three.)
+    const std::shared_ptr<const SVellumRegions> pKinds = SVellumRegions::Of(pRegions);
+    STemplateConsumers consumers{MakeRecycled<CVellumSemanticParser>(pKinds, std::move(pTypes), pPhp),
+                                 MakeRecycled<CVellumThemePhpParser>(pKinds, std::move(pBlocks), std::move(sSiteFolder)),
+                                 MakeRecycled<CVellumJDocSynx>(pKinds, std::move(pStatements))};
     for (const std::shared_ptr<CVellumTemplateConsumer>& pConsumer :
          {std::shared_ptr<CVellumTemplateConsumer>(consumers.pTypes), std::shared_ptr<CVellumTemplateConsumer>(consumers.pBlocks),
           std::shared_ptr<CVellumTemplateConsumer>(consumers.pStatements)})

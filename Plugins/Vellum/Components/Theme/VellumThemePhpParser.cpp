@@ -51,9 +51,9 @@ const TPoint kNoValueStart(-1, -1);
 
 } // namespace
 
-CVellumThemePhpParser::CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions,
-                                             std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper, std::wstring sSiteFolder)
-    : CVellumTemplateConsumer(pRegions), m_pKeeper(std::move(pKeeper)), m_sSiteFolder(std::move(sSiteFolder))
+CVellumThemePhpParser::CVellumThemePhpParser(SVellumKindsOf kinds, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper,
+                                             std::wstring sSiteFolder)
+    : CVellumTemplateConsumer(std::move(kinds)), m_pKeeper(std::move(pKeeper)), m_sSiteFolder(std::move(sSiteFolder))
 {
 }
 

@@ -29,7 +29,7 @@ class CVellumThemePhpParser final : public CVellumTemplateConsumer,
 {
 public:
     // sSiteFolder: only files inside it (links followed) become addresses; empty: none does.
-    CVellumThemePhpParser(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper,
+    CVellumThemePhpParser(SVellumKindsOf kinds, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper,
                           std::wstring sSiteFolder);
     ~CVellumThemePhpParser() override;
 
