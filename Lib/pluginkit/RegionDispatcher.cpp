@@ -109,58 +109,6 @@ template <class TKey, class TTable> struct SKeptAnswers
     }
 };
 
-// The consumer as one that may rest, or null: the cast across its bases (several hundred
-// instructions) is made once for each type and place of the handler in it, and the place of the
-// resting base kept, since each of thousands of files of a project's run joins consumers of the
-// same few types. The places within one type of object never change.
-IRestingRegionConsumer* RestingOf(IStateRegionHandler* pConsumer)
-{
-    struct SPlace
-    {
-        const std::type_info* pType;
-        std::ptrdiff_t nHandler;
-        // From the whole object to its resting base; kNone: it has none.
-        std::ptrdiff_t nResting;
-    };
-    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-    static std::mutex lock;
-    static std::vector<SPlace> aPlaces;
-    // Each thread keeps the places it was told of: the workers of a project's run each join
-    // consumers of the same few types for thousands of files, and the list's lock and lines would
-    // otherwise go from one worker's core to another's for each.
-    thread_local std::vector<SPlace> t_aPlaces;
-    if (!pConsumer)
-        return nullptr;
-    char* const pWhole = static_cast<char*>(dynamic_cast<void*>(pConsumer));
-    const std::ptrdiff_t nHandler = reinterpret_cast<char*>(pConsumer) - pWhole;
-    const std::type_info& type = typeid(*pConsumer);
-    const auto ResultOf = [&](const SPlace& place)
-    {
-        return place.nResting == kNone ? nullptr : reinterpret_cast<IRestingRegionConsumer*>(pWhole + place.nResting);
-    };
-    for (const SPlace& place : t_aPlaces)
-        if (place.nHandler == nHandler && *place.pType == type)
-            return ResultOf(place);
-    // (A program has a few dozen types of consumers.)
-    constexpr std::size_t kMostPlaces = 256;
-    std::lock_guard guard(lock);
-    for (const SPlace& place : aPlaces)
-        if (place.nHandler == nHandler && *place.pType == type)
-        {
-            if (t_aPlaces.size() < kMostPlaces)
-                t_aPlaces.push_back(place);
-            return ResultOf(place);
-        }
-    IRestingRegionConsumer* const pResting = dynamic_cast<IRestingRegionConsumer*>(pConsumer);
-    const SPlace place{&type, nHandler, pResting ? reinterpret_cast<char*>(pResting) - pWhole : kNone};
-    if (aPlaces.size() < kMostPlaces)
-    {
-        aPlaces.push_back(place);
-        t_aPlaces.push_back(place);
-    }
-    return pResting;
-}
-
 } // namespace
 
 CRegionDispatcher::CRegionDispatcher(const wchar_t* szName, const char* szWho,
@@ -601,7 +549,8 @@ void CRegionDispatcher::TakeConsumers()
         c.pConsumer = m_aPass[i];
         c.aBits[0] = TakeBit(i);
         m_busyBits |= c.aBits[0];
-        c.pResting = RestingOf(m_aPass[i]);
+        // (Each of thousands of files of a project's run joins consumers of the same few types.)
+        c.pResting = CrossCast<IRestingRegionConsumer>(m_aPass[i]);
         if (c.pResting)
         {
             const int nStates = std::clamp(c.pResting->RestStates(), 1, kRestStates);

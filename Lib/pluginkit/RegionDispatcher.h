@@ -16,6 +16,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Lib/pluginkit/CrossCast.h"
 #include "Lib/pluginkit/RecycledShare.h"
 
 #include <boost/container/small_vector.hpp>
@@ -125,12 +126,12 @@ public:
         for (const auto& pComponent : document.GetComponents(sName))
             if (auto pDispatcher = std::dynamic_pointer_cast<T>(pComponent))
                 return pDispatcher;
-        // (The names made once, and the block the thread kept for the last: a project's run makes
-        // a dispatcher for each of thousands of files.)
+        // (The names made once, the casts across the components' bases told once for each type,
+        // and the block the thread kept for the last: a project's run makes a dispatcher for each
+        // of thousands of files.)
         static const std::wstring sParser = L"IParser", sReader = L"IReader";
-        auto pDispatcher =
-            MakeRecycled<T>(std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(sParser)),
-                                std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(sReader)));
+        auto pDispatcher = MakeRecycled<T>(CrossCast<QM::SyntaxParser::IParser>(document.GetComponent(sParser)),
+                                           CrossCast<QM::SyntaxParser::IReader>(document.GetComponent(sReader)));
         document.AddComponent(pDispatcher);
         return pDispatcher;
     }
