@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -166,38 +167,52 @@ TEST(SharedLexersTest, DocumentsTypedInTurnsShareOneLexerAndEachGetsTheRegionsOf
         EXPECT_FALSE(pDoc->pImpl->HoldsSharedLexer());
 }
 
-// Documents typed into on several threads at once, each against what its text gives a parser of
-// its own on that thread: runs that overlap each take a lexer, never one another's.
+// Documents typed into from several threads at once, each document by one thread at a time but
+// by any of them, each change against what the text gives a parser of its own on that thread:
+// runs that overlap each take a lexer, never one another's, and lexers pass from thread to thread.
 TEST(SharedLexersTest, DocumentsTypedOnSeveralThreadsAtOnceEachGetTheRegionsOfAFreshParse)
 {
     QM_NEED_WORDPRESS(folder);
     constexpr std::size_t kThreads = 4;
-    const std::vector<std::wstring> aTexts = PhpTexts(folder, kThreads, 91);
-    ASSERT_EQ(aTexts.size(), kThreads);
+    constexpr std::size_t kDocs = 6;
+    const std::vector<std::wstring> aTexts = PhpTexts(folder, kDocs, 91);
+    ASSERT_EQ(aTexts.size(), kDocs);
     const std::shared_ptr<CSharedLexers> pLexers = PhpLexers();
+    struct SDocSlot
+    {
+        std::mutex mutex;
+        std::unique_ptr<SSharedDoc> pDoc;
+        std::size_t nNear = std::wstring::npos;
+    };
+    std::vector<SDocSlot> aSlots(kDocs);
+    for (std::size_t d = 0; d < kDocs; ++d)
+    {
+        aSlots[d].pDoc = std::make_unique<SSharedDoc>(pLexers, aTexts[d]);
+        aSlots[d].pDoc->parser.Parse(true);
+    }
     std::vector<std::string> aFailures(kThreads);
     std::vector<int> aResumed(kThreads, 0);
     std::vector<std::thread> aThreads;
-    constexpr int kChanges = 70;
+    constexpr int kChanges = 60;
     for (std::size_t t = 0; t < kThreads; ++t)
         aThreads.emplace_back(
             [&, t]
             {
                 std::mt19937 random(unsigned(92 + t));
-                SSharedDoc doc(pLexers, aTexts[t]);
-                doc.parser.Parse(true);
-                std::size_t nNear = std::wstring::npos;
                 for (int nChange = 0; nChange < kChanges && aFailures[t].empty(); ++nChange)
                 {
-                    EditAtRandom(random, doc, nNear);
+                    const std::size_t d = random() % kDocs;
+                    std::lock_guard lock(aSlots[d].mutex);
+                    SSharedDoc& doc = *aSlots[d].pDoc;
+                    EditAtRandom(random, doc, aSlots[d].nNear);
                     aResumed[t] += doc.LastRunResumed() ? 1 : 0;
                     if (std::string s = DiffersFromFresh(doc); !s.empty())
-                        aFailures[t] = "change " + std::to_string(nChange) + ": " + s;
+                        aFailures[t] = "document " + std::to_string(d) + ", change " + std::to_string(nChange) + ": " + s;
                 }
             });
     for (std::thread& thread : aThreads)
         thread.join();
-    std::printf("%zu threads typing at once made %zu lexers\n", kThreads, pLexers->GetCount());
+    std::printf("%zu threads typing into %zu documents made %zu lexers\n", kThreads, kDocs, pLexers->GetCount());
     for (std::size_t t = 0; t < kThreads; ++t)
         EXPECT_EQ(aFailures[t], "") << "thread " << t;
     EXPECT_GE(pLexers->GetCount(), 1u);
