@@ -22,6 +22,9 @@ enum EJDocState
     AfterAttributeName = 2,
 };
 
+// (A view made once: every tag name of a template is compared with it.)
+constexpr std::wstring_view kStatementTag = L"jdoc:include";
+
 // The column before the region's end, not below 0, on its end line: where its one character is.
 TPoint LastColumn(const SStateRegion& region)
 {
@@ -84,7 +87,7 @@ bool CVellumJDocSynx::OnRegion(const SStateRegion& region)
     case Outside:
         if (pKind == k.pTagOpen)
             p.ptPendingOpen = LastColumn(region);
-        else if (pKind == k.pTagName && TrimmedIsNoCase(region, L"jdoc:include"))
+        else if (pKind == k.pTagName && TrimmedIsNoCase(region, kStatementTag))
         {
             p.statement = SJDocStatement();
             p.statement.m_start = p.ptPendingOpen;

@@ -110,8 +110,10 @@ bool CVellumSemanticParser::FollowsVariable(const SStateRegion& variable, const 
     if (region.m_ptStart.y == from.y && region.m_ptStart.x - from.x > 2)
     {
         const std::wstring_view sFirst = View(from, TPoint(from.x + 2, from.y));
-        const std::size_t n = sFirst.find_first_not_of(L" \t");
-        if (n != std::wstring_view::npos && sFirst[n] != L'/' && sFirst[n] != L'#')
+        std::size_t n = 0;
+        while (n < sFirst.size() && (sFirst[n] == L' ' || sFirst[n] == L'\t'))
+            ++n;
+        if (n < sFirst.size() && sFirst[n] != L'/' && sFirst[n] != L'#')
             return false;
     }
     return OnlyPhpComments(View(from, region.m_ptStart));
@@ -162,7 +164,7 @@ bool CVellumSemanticParser::OnAssign(const SStateRegion& region)
 
 std::size_t FirstColonsInCode(std::wstring_view sText)
 {
-    constexpr std::wstring_view kColons = L"::";
+    constexpr std::wstring_view kColons = L"::", kCommentEnd = L"*/";
     std::size_t nColons = sText.find(kColons);
     // (Nearly every right side holds none: only one that does is read from its start, a
     // character at a time, told in line.)
@@ -184,7 +186,7 @@ std::size_t FirstColonsInCode(std::wstring_view sText)
             }
             else if (ch == L'/' && n < nSize && p[n] == L'*')
             {
-                const std::size_t nEnd = sText.find(L"*/", n + 1);
+                const std::size_t nEnd = sText.find(kCommentEnd, n + 1);
                 n = nEnd == std::wstring_view::npos ? nSize : nEnd + 2;
             }
             else if ((ch == L'/' && n < nSize && p[n] == L'/') || (ch == L'#' && !(n < nSize && p[n] == L'[')))

@@ -223,22 +223,25 @@ std::wstring CVellumTemplateConsumer::Text(const SStateRegion& region) const
 
 bool OnlyPhpComments(std::wstring_view sText)
 {
+    // (The texts compared with are views made once, not measured at each comparison: every
+    // variable of a template that an assignment may follow is read here.)
+    using namespace std::string_view_literals;
     std::size_t n = 0;
     while (n < sText.size())
     {
         const wchar_t ch = sText[n];
-        if (std::iswspace(static_cast<std::wint_t>(ch)))
+        if (QM::Base::IsSpaceChar(ch))
             ++n;
-        else if (sText.substr(n, 2) == L"/*")
+        else if (sText.substr(n, 2) == L"/*"sv)
         {
-            const std::size_t nEnd = sText.find(L"*/", n + 2);
+            const std::size_t nEnd = sText.find(L"*/"sv, n + 2);
             if (nEnd == std::wstring_view::npos)
                 return false;
             n = nEnd + 2;
         }
-        else if (sText.substr(n, 2) == L"//" || (ch == L'#' && sText.substr(n, 2) != L"#["))
+        else if (sText.substr(n, 2) == L"//"sv || (ch == L'#' && sText.substr(n, 2) != L"#["sv))
         {
-            while (n < sText.size() && sText[n] != L'\n' && sText[n] != L'\r' && sText.substr(n, 2) != L"?>")
+            while (n < sText.size() && sText[n] != L'\n' && sText[n] != L'\r' && sText.substr(n, 2) != L"?>"sv)
                 ++n;
         }
         else

@@ -49,6 +49,9 @@ constexpr unsigned kInclude = Bit(R::PhpDelimiter) | Bit(R::Semicolon) | Bit(R::
 // No quoted attribute value under way.
 const TPoint kNoValueStart(-1, -1);
 
+// The words looked for, as views made once (not measured at each comparison).
+constexpr std::wstring_view kEcho = L"echo", kSrc = L"src";
+
 } // namespace
 
 CVellumThemePhpParser::CVellumThemePhpParser(SVellumKindsOf kinds, std::shared_ptr<CVellumPhpBlocksKeeper> pKeeper,
@@ -119,7 +122,7 @@ std::span<const std::int8_t> CVellumThemePhpParser::RestStatesOfWord() const
 
 [[gnu::always_inline]] inline bool CVellumThemePhpParser::IsEcho(const SStateRegion& region) const
 {
-    return MayBeEcho(region) && LastChar(region) == L'o' && TrimmedView(region) == L"echo";
+    return MayBeEcho(region) && LastChar(region) == L'o' && TrimmedView(region) == kEcho;
 }
 
 bool CVellumThemePhpParser::OnMaybeEcho(const SStateRegion& region)
@@ -636,7 +639,9 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     else if (pKind == k.pPhpBegin)
     {
         const std::wstring_view sText = View(region);
-        const std::size_t nBlanks = std::min(sText.find_first_not_of(L" \t"), sText.size());
+        std::size_t nBlanks = 0;
+        while (nBlanks < sText.size() && (sText[nBlanks] == L' ' || sText[nBlanks] == L'\t'))
+            ++nBlanks;
         SPhpBlock block;
         block.m_start = TPoint(region.m_ptStart.x + static_cast<int>(nBlanks), region.m_ptStart.y);
         block.m_end = region.m_ptEnd;
@@ -657,7 +662,7 @@ bool CVellumThemePhpParser::OnIdle(const SStateRegion& region)
     }
     else if (pKind == k.pAttrName)
     {
-        if (LastChar(region) == L'c' && TrimmedView(region) == L"src")
+        if (LastChar(region) == L'c' && TrimmedView(region) == kSrc)
             p.bSrc = true;
     }
     else if (pKind == k.pLinkValue)
