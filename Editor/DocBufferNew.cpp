@@ -272,8 +272,13 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
     CDocLine& line = *m_Text[pt.y];
     KeepForSnapshot(line);
     CTextIterator end(at);
-    if (sText.find_first_of(L"\r\n") == std::wstring::npos)
+    if (sText.empty())
     {
+        // Nothing changes.
+    }
+    else if (sText.find_first_of(L"\r\n") == std::wstring::npos)
+    {
+        m_lineHashes.BeforeChange(line);
         // No break: new cells go into the line itself.
         line.m_Chars.InsertText(static_cast<size_t>(pt.x), sText);
         end.m_pos.x = pt.x + static_cast<int>(sText.size());
@@ -302,6 +307,8 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
         raw.reserve(newLines.size());
         for (auto& pLine : newLines)
             raw.push_back(pLine.get());
+        m_lineHashes.BeforeChange(line);
+        m_lineHashes.Made(raw);
 
         // The rest of the line moves behind the last inserted line; the first
         // inserted piece takes its place.
@@ -383,6 +390,7 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
 
     CDocLine& line = *m_Text[start.y];
     KeepForSnapshot(line);
+    m_lineHashes.BeforeChange(line);
     if (start.y == stop.y)
     {
         line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
@@ -399,7 +407,10 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
         CountBreak(m_Text[y]->m_eLineBreak, -1);
     line.m_eLineBreak = m_Text[stop.y]->m_eLineBreak;
     for (int y = start.y + 1; y <= stop.y; ++y)
+    {
+        m_lineHashes.Forget(m_Text[y]);
         HandOverDeleted(m_Text[y]);
+    }
     DeleteLines(start.y + 1, stop.y + 1);
     ShiftRecoloured(start.y, start.y - stop.y);
     return nCount;
@@ -411,6 +422,7 @@ void CDocBufferNew::SetText(const std::wstring& sText)
     std::vector<CDocLine*> lines = QM::Base::SplitTextIntoLines<CDocLine>(sText);
     ReserveForDeleted(m_Text.size());
     std::swap(m_Text, lines);
+    m_lineHashes.TakeAllAsOpened();
     for (CDocLine* pLine : lines)
     {
         HandOverDeleted(pLine);

@@ -6,6 +6,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IFontColorBuffer.h"
 #include "Lib/buffer/DocText.h"
+#include "Lib/buffer/LineHashes.h"
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,7 @@ public:
     void SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks) override;
     std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() override;
     void TakeLineBreakCounts(const std::array<int, QM::Base::kLineBreakKinds>& anCounts) override;
+    CLineHashes* GetLineHashes() override { return &m_lineHashes; }
 
     // IFontColorBuffer
     void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
@@ -120,6 +122,8 @@ private:
     int m_nRecolouredFirst = INT_MAX;
     int m_nRecolouredLast = -1;
     std::shared_ptr<CDocSnapshotLines> m_pSnapshot;
+    // Every change of a line's text passes here first, and every line made or deleted.
+    CLineHashes m_lineHashes;
 };
 
 } // namespace QM::Editor

@@ -1115,3 +1115,179 @@ TEST(DocBufferLineBreakTest, EachLineKeepsItsBreakThroughEdits)
     EXPECT_EQ(buffer.CountLineBreaks(), (std::array<int, 4>{0, 1, 1, 0}));
     EXPECT_THROW(buffer.SetLineBreaks(2, aBreaks), CException);
 }
+
+// What the changed-lines margin compares each line with: through a seeded run of typing (wide
+// characters too), line breaks typed, spans deleted across lines, a save now and then, new lines
+// taking their text as their text at open, and whole new texts, every line's hashes are those of
+// a plain record of its text at open and at the last save. A line keeps its record through edits
+// within it; a line an edit makes (the lines after a typed break) had no text at open; the line a
+// deletion joins others into keeps its own. Only lines whose text differs from either keep an
+// entry, and the lines typed into are few.
+TEST(DocBufferTest, EveryLineReadsTheHashesOfItsTextAtOpenAndAtTheLastSave)
+{
+    struct SLine
+    {
+        std::wstring sText;
+        std::wstring sAtOpen;
+        std::wstring sAtSave;
+        bool bMade = false;
+    };
+    std::vector<SLine> model;
+    std::wstring sStart;
+    for (int y = 0; y < 40; ++y)
+    {
+        const std::wstring sLine = y % 7 == 3 ? std::wstring() : L"echo " + std::to_wstring(y) + L";";
+        sStart += sLine + (y + 1 < 40 ? L"\n" : L"");
+        model.push_back(SLine{sLine, sLine, sLine, false});
+    }
+    CDocBufferNew buffer(sStart);
+    ASSERT_NE(buffer.GetLineHashes(), nullptr);
+    CLineHashes& hashes = *buffer.GetLineHashes();
+    std::mt19937 random(20270103);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    const std::array<wchar_t, 6> aTyped = {L'x', L' ', 0xE9, 0x2014, 0x4E2D, 0xFFFD};
+    std::size_t nMostKept = 0;
+    int nChangedSeen = 0;
+    int nSavedChangedSeen = 0;
+    int nMadeSeen = 0;
+    for (int nStep = 0; nStep < 4000; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        const int nLines = static_cast<int>(model.size());
+        const int y = pick(nLines - 1);
+        const int x = pick(static_cast<int>(model[size_t(y)].sText.size()));
+        switch (pick(9))
+        {
+        case 0:
+        case 1:
+        case 2: // typed, a break now and then while the text keeps about its forty lines
+        {
+            std::wstring sText;
+            for (int i = 0, n = 1 + pick(2); i < n; ++i)
+                sText += pick(nLines < 46 ? 5 : 30) == 0 ? L'\n'
+                         : (pick(3) == 0 ? aTyped[size_t(pick(int(aTyped.size()) - 1))] : wchar_t(L'a' + pick(3)));
+            CTextIterator at(buffer.Begin());
+            at.SetPos(x, y);
+            buffer.InsertText(at, sText);
+            const std::wstring sTail = model[size_t(y)].sText.substr(size_t(x));
+            model[size_t(y)].sText.erase(size_t(x));
+            std::vector<std::wstring> aPieces(1);
+            for (const wchar_t ch : sText)
+            {
+                if (ch == L'\n')
+                    aPieces.emplace_back();
+                else
+                    aPieces.back().push_back(ch);
+            }
+            model[size_t(y)].sText += aPieces[0];
+            for (std::size_t i = 1; i < aPieces.size(); ++i)
+                model.insert(model.begin() + y + long(i), SLine{aPieces[i], L"", L"", true});
+            model[size_t(y) + aPieces.size() - 1].sText += sTail;
+            break;
+        }
+        case 3:
+        case 4: // deleted, within a line or joining the next few
+        {
+            const int y2 = std::min(nLines - 1, y + (nLines > 34 && pick(2) == 0 ? 1 + pick(2) : 0));
+            const int x2 = y2 == y ? x + pick(int(model[size_t(y)].sText.size()) - x)
+                                   : pick(int(model[size_t(y2)].sText.size()));
+            CTextIterator from(buffer.Begin()), to(buffer.Begin());
+            from.SetPos(x, y);
+            to.SetPos(x2, y2);
+            buffer.DeleteText(from, to);
+            if (y2 == y)
+                model[size_t(y)].sText.erase(size_t(x), size_t(x2 - x));
+            else
+            {
+                model[size_t(y)].sText = model[size_t(y)].sText.substr(0, size_t(x)) + model[size_t(y2)].sText.substr(size_t(x2));
+                model.erase(model.begin() + y + 1, model.begin() + y2 + 1);
+            }
+            break;
+        }
+        case 5: // typed back to what it was at open: the first differing characters go
+            if (model[size_t(y)].sText != model[size_t(y)].sAtOpen && !model[size_t(y)].sText.empty())
+            {
+                CTextIterator from(buffer.Begin()), to(buffer.Begin());
+                from.SetPos(0, y);
+                to.SetPos(int(model[size_t(y)].sText.size()), y);
+                buffer.DeleteText(from, to);
+                CTextIterator at(buffer.Begin());
+                at.SetPos(0, y);
+                buffer.InsertText(at, model[size_t(y)].sAtOpen);
+                model[size_t(y)].sText = model[size_t(y)].sAtOpen;
+            }
+            break;
+        case 6: // a save
+            hashes.TakeAsSaved();
+            for (SLine& line : model)
+                line.sAtSave = line.sText;
+            break;
+        case 7: // a view attached to the changed text: new lines take their text as at open
+            if (pick(5) == 0)
+            {
+                hashes.TakeNewTextsAsOpened();
+                for (SLine& line : model)
+                    if (line.sAtOpen.empty() && !line.sText.empty())
+                    {
+                        line.sAtOpen = line.sAtSave = line.sText;
+                        line.bMade = false;
+                    }
+            }
+            break;
+        default: // now and then a whole new text, taken as the text at open
+            if (pick(60) == 0)
+            {
+                std::wstring sText;
+                for (std::size_t i = 0; i < model.size(); ++i)
+                    sText += (i ? L"\n" : L"") + model[i].sText;
+                buffer.SetText(sText);
+                for (SLine& line : model)
+                    line = SLine{line.sText, line.sText, line.sText, false};
+            }
+            break;
+        }
+        ASSERT_EQ(buffer.GetLinesCount(), int(model.size()));
+        std::size_t nDiffering = 0;
+        for (int nLine = 0; nLine < int(model.size()); ++nLine)
+        {
+            const SLine& line = model[size_t(nLine)];
+            const CDocLine& docLine = *(buffer.LineBegin() + nLine);
+            ASSERT_EQ(docLine.GetText(), line.sText) << "line " << nLine;
+            const CLineHashes::SHashes kept = hashes.Of(docLine);
+            ASSERT_EQ(kept.nAtOpen, CDocLine::TextHash(line.sAtOpen)) << "line " << nLine;
+            ASSERT_EQ(kept.nAtSave, CDocLine::TextHash(line.sAtSave)) << "line " << nLine;
+            const bool bDiffers = line.sText != line.sAtOpen || line.sText != line.sAtSave;
+            nDiffering += bDiffers;
+            // A line as it was at open and at the last save needs no entry, unless an edit made it.
+            if (!bDiffers && !line.bMade)
+            {
+                ASSERT_TRUE(hashes.Kept(docLine) == nullptr || kept.nAtOpen == kept.nAtSave) << "line " << nLine;
+            }
+            nChangedSeen += line.sText != line.sAtOpen;
+            nSavedChangedSeen += line.sText == line.sAtSave && line.sText != line.sAtOpen;
+            nMadeSeen += line.bMade;
+        }
+        ASSERT_GE(hashes.size(), nDiffering);
+        nMostKept = std::max(nMostKept, hashes.size());
+    }
+    // The run met every state the margin draws.
+    EXPECT_GT(nChangedSeen, 0);
+    EXPECT_GT(nSavedChangedSeen, 0);
+    EXPECT_GT(nMadeSeen, 0);
+    RecordProperty("MostLinesKept", std::to_string(nMostKept));
+
+    // Lines deleted leave no entry behind for a block a new line may take.
+    buffer.SetText(L"a\nb\nc\nd");
+    CTextIterator at(buffer.Begin());
+    at.SetPos(1, 0);
+    buffer.InsertText(at, L"1\n2\n3");
+    EXPECT_EQ(hashes.size(), 3u) << "the line typed into and the two lines made";
+    CTextIterator from(buffer.Begin()), to(buffer.Begin());
+    from.SetPos(0, 0);
+    to.SetPos(1, 3);
+    buffer.DeleteText(from, to);
+    EXPECT_EQ(hashes.size(), 1u) << "the line the others joined";
+    hashes.TakeAsSaved();
+    for (int nLine = 0; nLine < buffer.GetLinesCount(); ++nLine)
+        EXPECT_EQ(hashes.Of(*(buffer.LineBegin() + nLine)).nAtSave, (buffer.LineBegin() + nLine)->TextHash());
+}

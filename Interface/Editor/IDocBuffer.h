@@ -42,6 +42,8 @@ private:
     std::wstring m_sText;
 };
 
+class CLineHashes;
+
 class IDocBuffer
 {
 public:
@@ -122,6 +124,11 @@ public:
     {
         return std::make_shared<CCopiedTextSnapshot>(GetText(sLineBreak));
     }
+
+    // What the changed-lines margin compares the lines with (Lib/buffer/LineHashes.h), kept by a
+    // buffer that follows every change of its lines; null for one that does not (a stand-in), whose
+    // lines then read as unchanged.
+    virtual CLineHashes* GetLineHashes() { return nullptr; }
 
     // Line breaks, kept line by line (Lib/buffer/LineBreak.h). The text given at construction
     // and to SetText gives each line the break that ends it there. A line broken by an

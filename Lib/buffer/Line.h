@@ -96,7 +96,7 @@ struct SSnapshotMark
     std::uint8_t nState = 0;
 };
 
-// A document line: its cells, the break that ends it and what the changed-lines margin keeps.
+// A document line: its cells and the break that ends it.
 // Its text is read from the cells (GetText, AppendText): a copy of it beside them would cost
 // every character of a document four bytes more and had to be kept in step with every edit.
 template <class TChar> class CDocLine : public CLine<TChar>
@@ -146,20 +146,9 @@ public:
     static void* operator new(std::size_t nSize) { return TakePooled<CDocLine>(nSize); }
     static void operator delete(void* p, std::size_t nSize) noexcept { GivePooled<CDocLine>(p, nSize); }
 
-    // Kept for the changed-lines margin, which fills them: the hash (TextHash)
-    // of the line's text when the margin was attached and at the last save. A
-    // hash, not a copy of the text: two copies would add 8 bytes to every
-    // character of a file. 32 bits each: with them and the 16-byte cells the
-    // line is 32 bytes, a block of its pool (64-bit ones made it 40: a
-    // 300,000-line file's lines 2.4 MB more). A changed line whose
-    // hash meets its old one's (once in 2^32) is drawn unchanged; the margin
-    // marks, it decides nothing. The text model neither reads nor writes them.
-    // Only document lines have them: a view line would carry them unused.
-    std::uint32_t m_nTextAtOpen = TextHash({});
-    std::uint32_t m_nTextAtSave = TextHash({});
-
-    // 32-bit FNV-1a over the characters' four bytes: equal texts give equal
-    // hashes, different ones the same hash once in 2^32.
+    // What the changed-lines margin compares a line's text with (LineHashes.h, kept beside the
+    // lines): 32-bit FNV-1a over the characters' four bytes, equal texts giving equal hashes,
+    // different ones the same hash once in 2^32.
     static constexpr std::uint32_t TextHash(std::wstring_view sText)
     {
         std::uint32_t nHash = kHashStart;

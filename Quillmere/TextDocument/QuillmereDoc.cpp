@@ -702,14 +702,10 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                         return !stop;
                     });
                 std::wstring().swap(sText);
-                // The changed-lines margin compares each line with its text at open: the hashes
-                // are taken here, off the window's thread (over 10 MB they took some 50 ms of it),
-                // and the lines' breaks counted, which the buffer would read every line for.
+                // The lines' breaks are counted here, off the window's thread, which the buffer
+                // would read every line for.
                 for (const std::unique_ptr<QM::Editor::CDocLine>& pLine : file.lines)
-                {
-                    pLine->m_nTextAtOpen = pLine->m_nTextAtSave = pLine->TextHash();
                     ++file.anLineBreaks[std::size_t(pLine->m_eLineBreak)];
-                }
                 file.bBreaksCounted = true;
             }))
         return false;

@@ -31,10 +31,10 @@ std::wstring TextOf(const CCellVector<SDocCharData>& cells)
     return s;
 }
 
-TEST(CellVector, IsSixteenBytesAndADocumentLineThirtyTwo)
+TEST(CellVector, IsSixteenBytesAndADocumentLineTwentyFour)
 {
     static_assert(sizeof(CCellVector<SDocCharData>) == 16);
-    static_assert(sizeof(CDocLine) == 32);
+    static_assert(sizeof(CDocLine) == 24);
     SUCCEED();
 }
 

@@ -39,10 +39,10 @@ std::vector<std::uint32_t> WordsOf(const TCells& cells)
     return aWords;
 }
 
-TEST(NarrowCells, SixteenBytesAndADocumentLineThirtyTwo)
+TEST(NarrowCells, SixteenBytesAndADocumentLineTwentyFour)
 {
     static_assert(sizeof(TCells) == 16);
-    static_assert(sizeof(CDocLine) == 32);
+    static_assert(sizeof(CDocLine) == 24);
     static_assert(std::is_same_v<CDocLine::TCells, TCells>);
     SUCCEED();
 }

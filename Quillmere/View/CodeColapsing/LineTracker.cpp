@@ -9,6 +9,7 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
+#include "Lib/buffer/LineHashes.h"
 #include "Win/Gui/DC.h"
 
 #include <boost/bind/bind.hpp>
@@ -40,8 +41,8 @@ void CLineTracker::Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IVi
     // Any change may change a line's state (or free the line): the states drawn are forgotten.
     pView->GetDocBuffer()->sigBeforeTextChange.connect(boost::bind(&CLineTracker::Forget, this));
     pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CLineTracker::Forget, this));
-    // A document read from its file and not edited since holds the hashes its reading took for
-    // every line: a walk over the lines of a large file (a cache miss each) would only find them.
+    // A document read from its file and not edited since has no line whose text differs from
+    // its text at open: there is nothing to take.
     if (pDocument && !pDocument->GetPathName().empty() && !pDocument->IsModified())
         return;
     TakeTextAtOpen(false);
@@ -55,44 +56,50 @@ void CLineTracker::OnTextReset()
 
 void CLineTracker::TakeTextAtOpen(bool bEvery)
 {
-    // Lines read from a file come with the hashes of their text (taken while the file was read):
-    // only the others are hashed here, unless the whole text was replaced.
-    constexpr std::uint32_t nNone = QM::Editor::CDocLine::TextHash({});
-    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
-    for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
-    {
-        QM::Editor::CDocLine& line = *it;
-        if (!bEvery && (line.m_nTextAtOpen != nNone || line.GetLength() == 0))
-            continue;
-        line.m_nTextAtOpen = line.TextHash();
-        line.m_nTextAtSave = line.m_nTextAtOpen;
-    }
+    // Lines whose text never changed keep no hashes: only the others are looked at, unless the
+    // whole text was replaced.
+    QM::Editor::CLineHashes* pHashes = m_pView->GetDocBuffer()->GetLineHashes();
+    if (!pHashes)
+        return;
+    if (bEvery)
+        pHashes->TakeAllAsOpened();
+    else
+        pHashes->TakeNewTextsAsOpened();
 }
 
 void CLineTracker::OnSaved(QM::SDK::IDocument*)
 {
     Forget();
-    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
-    for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
-    {
-        QM::Editor::CDocLine& line = *it;
-        line.m_nTextAtSave = line.TextHash();
-    }
+    if (QM::Editor::CLineHashes* pHashes = m_pView->GetDocBuffer()->GetLineHashes())
+        pHashes->TakeAsSaved();
     // The margin shows the saved state at once, not at the next paint something else causes.
     if (QM::Editor::IWnd* pWnd = m_pView->GetWnd())
         pWnd->Invalidate();
 }
 
+const QM::Editor::CLineHashes::SHashes* CLineTracker::KeptHashes(int nLine, std::uint32_t* pnNow)
+{
+    QM::Editor::IDocBuffer* pDoc = m_pView ? m_pView->GetDocBuffer() : nullptr;
+    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
+    QM::Editor::CLineHashes* pHashes = pDoc ? pDoc->GetLineHashes() : nullptr;
+    const QM::Editor::CLineHashes::SHashes* pKept = pLine && pHashes ? pHashes->Kept(*pLine) : nullptr;
+    if (pKept)
+        *pnNow = pLine->TextHash();
+    return pKept;
+}
+
 bool CLineTracker::IsLineChanged(int nLine)
 {
-    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
-    return pLine && pLine->TextHash() != pLine->m_nTextAtOpen;
+    std::uint32_t nNow = 0;
+    const auto* pKept = KeptHashes(nLine, &nNow);
+    return pKept && nNow != pKept->nAtOpen;
 }
 
 bool CLineTracker::IsLineSaved(int nLine)
 {
-    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
-    return pLine && pLine->TextHash() == pLine->m_nTextAtSave;
+    std::uint32_t nNow = 0;
+    const auto* pKept = KeptHashes(nLine, &nNow);
+    return !pKept || nNow == pKept->nAtSave;
 }
 
 int CLineTracker::LineState(int nLine)
@@ -103,8 +110,9 @@ int CLineTracker::LineState(int nLine)
     const auto it = m_states.find(pLine);
     if (it != m_states.end())
         return it->second;
-    const std::uint32_t nHash = pLine->TextHash();
-    const int nState = nHash == pLine->m_nTextAtOpen ? 0 : nHash == pLine->m_nTextAtSave ? 1 : 2;
+    std::uint32_t nNow = 0;
+    const auto* pKept = KeptHashes(nLine, &nNow);
+    const int nState = !pKept || nNow == pKept->nAtOpen ? 0 : nNow == pKept->nAtSave ? 1 : 2;
     m_states.emplace(pLine, nState);
     return nState;
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The changed-lines margin of a text view: a thin strip that marks lines whose text differs
 // from what they held when the view opened: green when the change has been saved, yellow when
-// it has not. Each document line keeps the two texts it is compared with.
+// it has not. The document buffer keeps the hashes of the texts a line is compared with, for the
+// lines whose text changed since (Lib/buffer/LineHashes.h).
 
 #include "Interface/Editor/IViewScreen.h"
+#include "Lib/buffer/LineHashes.h"
 
 #include <boost/signals2/trackable.hpp>
+
+#include <cstdint>
 
 #include <unordered_map>
 
@@ -43,6 +47,9 @@ private:
     // Takes the lines' texts as their texts at open and at the last save: every line's, or
     // only those of lines that have none yet.
     void TakeTextAtOpen(bool bEvery);
+    // The hashes kept for document line nLine, with the hash of its text now into *pnNow; null
+    // (nothing hashed) when its text is its text at open and at the last save.
+    const QM::Editor::CLineHashes::SHashes* KeptHashes(int nLine, std::uint32_t* pnNow);
 
     void Forget() { m_states.clear(); }
 
