@@ -426,8 +426,7 @@ void CDocBufferNew::SetText(const std::wstring& sText)
     for (CDocLine* pLine : lines)
     {
         HandOverDeleted(pLine);
-        if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
-            delete pLine;
+        delete pLine;
     }
     RecountLineBreaks();
     // None of the cells written before is left: the views lay the new text out whole.

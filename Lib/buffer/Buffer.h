@@ -157,7 +157,7 @@ public:
         else
         {
             for (int i = nStart; i < nEnd; ++i)
-                if (m_Text[i] && m_Text[i]->m_nValid == kValidAlive)
+                if (IsLive(m_Text[i]))
                     delete m_Text[i];
             m_Text.erase(m_Text.begin() + nStart, m_Text.begin() + nEnd);
         }
@@ -229,10 +229,20 @@ private:
     // here costs less than the hand-over.
     static constexpr size_t kReapFromLines = 16384;
 
+    // A line to delete: there, and alive where the kind of line keeps a liveness word (the
+    // document line keeps none).
+    static bool IsLive(const TLine* pLine)
+    {
+        if constexpr (requires { pLine->m_nValid; })
+            return pLine && pLine->m_nValid == kValidAlive;
+        else
+            return pLine != nullptr;
+    }
+
     template <class TLines> static void DeleteOwnedLines(const TLines& aLines)
     {
         for (TLine* pLine : aLines)
-            if (pLine && pLine->m_nValid == kValidAlive)
+            if (IsLive(pLine))
                 delete pLine;
     }
 
@@ -255,7 +265,7 @@ private:
                 pLines->aLines = m_Text.ReleaseAll();
             if constexpr (requires(const TLine& line) { line.IsNamedElsewhere(); })
                 for (TLine*& pLine : pLines->aLines)
-                    if (pLine && pLine->m_nValid == kValidAlive && pLine->IsNamedElsewhere())
+                    if (IsLive(pLine) && pLine->IsNamedElsewhere())
                     {
                         delete pLine;
                         pLine = nullptr;

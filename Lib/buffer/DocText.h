@@ -262,8 +262,8 @@ namespace QM::Editor
 {
 
 using CDocLine = QM::Base::CDocLine<SDocCharData>;
-// A large file has a line record for every line, each a block of its size in a pool: 24 bytes.
-static_assert(sizeof(CDocLine) == 24, "a document line record is 24 bytes, a block of its pool");
+// A large file has a line record for every line, each a block of its size in a pool: 16 bytes.
+static_assert(sizeof(CDocLine) == 16, "a document line record is 16 bytes, a block of its pool");
 using CTextIterator = QM::Base::CTextIterator<SDocCharData, CDocLine>;
 using CLineIterator = QM::Base::CLineIterator<SDocCharData, CDocLine, CTextIterator>;
 using CDocTextBuffer = QM::Base::CBuffer<SDocCharData, CDocLine, CTextIterator, CLineIterator>;

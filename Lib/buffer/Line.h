@@ -67,7 +67,7 @@ public:
     CLine& operator=(const CLine&) = default;
     // Not virtual: a buffer deletes its lines as the line type it holds, and a table pointer in
     // every line cost a large file's view and document 8 bytes a line each.
-    ~CLine() { m_nValid = kValidDestroyed; }
+    ~CLine() = default;
 
     int GetLength() const { return static_cast<int>(m_Chars.size()); }
 
@@ -79,9 +79,10 @@ public:
     const TCells& Cells() const { return m_Chars; }
 
     // From the cells' pool (CellPool.h): a large file's lines have no malloc header each. A
-    // 16-byte vector (CellVector.h, NarrowCells.h), not std::vector's 24.
-    TCells m_Chars;
-    int m_nValid = kValidAlive;
+    // 16-byte vector (CellVector.h, NarrowCells.h), not std::vector's 24, whose padding a derived
+    // line's members may take (NarrowCells.h leaves two bytes). No liveness word: the buffer owns
+    // its lines and deletes each once, and four bytes more would make a document line 24 bytes.
+    [[no_unique_address]] TCells m_Chars;
 };
 
 // Where a snapshot of a document's text stands with one of its lines (Editor/DocTextSnapshot.h).
@@ -109,9 +110,9 @@ public:
     }
 
     // The break that ends the line in its file (see ELineBreak); the document buffer keeps it
-    // through edits. First, so that it takes a byte of the base's tail padding.
+    // through edits. It and the mark after it lie in the two bytes the cells leave after their
+    // room: the line is the cells' 16 bytes.
     ELineBreak m_eLineBreak = ELineBreak::Default;
-    // In the byte after the break, in the same padding: it costs a line nothing.
     SSnapshotMark m_snapshot;
 
     // The characters of the cells from nFirst up to nEnd (the line's end when beyond it),

@@ -10,9 +10,11 @@
 //
 // The interface is the part of std::vector the editor uses, with one difference: a cell is read
 // as a value (there is no word to refer to in a narrow line) and written through Set, so the
-// iterators are read-only and yield values. The block, its size and its room (the top bit of the
-// room names the wide form) take 16 bytes, as CCellVector's do; blocks come from the cell
-// allocator (CellPool.h).
+// iterators are read-only and yield values. The block, its size and its room take 14 bytes, and
+// the two after them are the owner's (a document line keeps its break and snapshot mark there:
+// the line is 16 bytes, not 24). The room is kept in 16 bits, the top one naming the wide form:
+// below 1,024 cells it is exact, above it is rounded up to ten significant bits (at most 1/512
+// more than asked); blocks come from the cell allocator (CellPool.h).
 
 #include "Lib/buffer/CellPool.h"
 
@@ -161,9 +163,12 @@ public:
     ~CNarrowCells() { Free(); }
 
     size_type size() const noexcept { return m_nSize; }
-    size_type capacity() const noexcept { return m_nRoom & ~kWideBit; }
+    size_type capacity() const noexcept { return RoomOf(static_cast<std::uint16_t>(m_nRoom & ~kWideBit)); }
     bool empty() const noexcept { return m_nSize == 0; }
-    static constexpr size_type max_size() noexcept { return kWideBit - 1; }
+    static constexpr size_type max_size() noexcept { return kMostCells; }
+    // The room a block made for at least n cells has: n below 1,024, else n rounded up to ten
+    // significant bits.
+    static constexpr size_type RoomFor(size_type n) noexcept { return RoomOf(RoomCode(n)); }
     // Four bytes a cell, not two.
     bool IsWide() const noexcept { return (m_nRoom & kWideBit) != 0; }
     // The block the cells lie in and its bytes.
@@ -237,7 +242,7 @@ public:
     void shrink_to_fit()
     {
         const bool bWide = IsWide() && !RangeFits(0, m_nSize);
-        if (capacity() > m_nSize || bWide != IsWide())
+        if (capacity() > RoomFor(m_nSize) || bWide != IsWide())
             Rebuild(m_nSize, bWide, m_nSize, 0);
     }
     void clear() noexcept { m_nSize = 0; }
@@ -402,7 +407,33 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kWideBit = 0x80000000u;
+    static constexpr std::uint16_t kWideBit = 0x8000u;
+    static constexpr size_type kMostCells = 0x7FFFFFFFu;
+    static constexpr int kMantissaBits = 10;
+
+    // A room in 15 bits: a count below 2^10 as itself, a larger one as ten significant bits and
+    // a shift (m << e kept as e << 10 | m, m from 512 to 1,023), rounded up.
+    static constexpr std::uint16_t RoomCode(size_type n) noexcept
+    {
+        constexpr size_type kExact = size_type{1} << kMantissaBits;
+        if (n < kExact)
+            return static_cast<std::uint16_t>(n);
+        int nShift = 0;
+        while ((n >> nShift) >= kExact)
+            ++nShift;
+        size_type nMantissa = (n + (size_type{1} << nShift) - 1) >> nShift;
+        if (nMantissa == kExact)
+        {
+            nMantissa >>= 1;
+            ++nShift;
+        }
+        return static_cast<std::uint16_t>((nShift << kMantissaBits) | nMantissa);
+    }
+    static constexpr size_type RoomOf(std::uint16_t nCode) noexcept
+    {
+        return static_cast<size_type>(nCode & ((1u << kMantissaBits) - 1)) << (nCode >> kMantissaBits);
+    }
+    static_assert(RoomOf(RoomCode(kMostCells)) >= kMostCells && (RoomCode(kMostCells) & kWideBit) == 0);
 
     static constexpr size_type CellBytes(bool bWide) { return bWide ? 4 : 2; }
     std::uint32_t* Wide() noexcept { return static_cast<std::uint32_t*>(m_p); }
@@ -442,7 +473,7 @@ private:
     static size_type Checked(size_type n)
     {
         if (n > max_size())
-            throw std::length_error("a line of more than 2^31 cells");
+            throw std::length_error("a line of 2^31 cells or more");
         return n;
     }
     // As std::vector grows: twice the room, or what is needed when that is more.
@@ -471,10 +502,12 @@ private:
     // and the ones from nAt nGap cells later; the size grows by nGap (the gap's cells unwritten).
     void Rebuild(size_type nRoom, bool bWide, size_type nAt, size_type nGap)
     {
+        const std::uint16_t nCode = RoomCode(nRoom);
+        nRoom = RoomOf(nCode);
         void* pNew = Allocate(nRoom, bWide);
         CNarrowCells fresh;
         fresh.m_p = pNew;
-        fresh.m_nRoom = static_cast<std::uint32_t>(nRoom) | (bWide ? kWideBit : 0u);
+        fresh.m_nRoom = static_cast<std::uint16_t>(nCode | (bWide ? kWideBit : 0u));
         fresh.m_nSize = static_cast<std::uint32_t>(m_nSize + nGap);
         if (nAt)
             fresh.CopyFrom(*this, 0, nAt, 0);
@@ -511,8 +544,9 @@ private:
 
     void* m_p = nullptr;
     std::uint32_t m_nSize = 0;
-    // The room in cells; the top bit set when they are words.
-    std::uint32_t m_nRoom = 0;
+    // The room in cells (RoomCode); the top bit set when they are words. The two bytes after it
+    // are padding the owner may take (a member declared [[no_unique_address]]).
+    std::uint16_t m_nRoom = 0;
 };
 
 } // namespace QM::Base

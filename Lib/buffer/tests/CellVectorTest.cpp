@@ -31,10 +31,10 @@ std::wstring TextOf(const CCellVector<SDocCharData>& cells)
     return s;
 }
 
-TEST(CellVector, IsSixteenBytesAndADocumentLineTwentyFour)
+TEST(CellVector, IsSixteenBytesAndADocumentLineToo)
 {
     static_assert(sizeof(CCellVector<SDocCharData>) == 16);
-    static_assert(sizeof(CDocLine) == 24);
+    static_assert(sizeof(CDocLine) == 16);
     SUCCEED();
 }
 

@@ -64,13 +64,15 @@ TEST(DocLinePool, LinesMadeAndDeletedOnAnyThreadKeepTheirText)
     std::vector<SOther*> aOthers;
     int nNext = 0;
     const auto TextOf = [](int nId) { return std::to_wstring(nId) + L" line"; };
+    // The byte beside the cells, which a block handed out twice or written over would lose.
+    const auto BreakOf = [](int nId) { return static_cast<QM::Base::ELineBreak>(nId % QM::Base::kLineBreakKinds); };
     const auto Check = [&](int nStep)
     {
         std::vector<const char*> aStarts;
         for (const auto& [nId, pLine] : live)
         {
             ASSERT_EQ(pLine->GetText(), TextOf(nId)) << "step " << nStep;
-            ASSERT_EQ(pLine->m_nValid, QM::Base::kValidAlive) << "step " << nStep;
+            ASSERT_EQ(pLine->m_eLineBreak, BreakOf(nId)) << "step " << nStep;
             aStarts.push_back(reinterpret_cast<const char*>(pLine));
         }
         std::sort(aStarts.begin(), aStarts.end());
@@ -88,7 +90,7 @@ TEST(DocLinePool, LinesMadeAndDeletedOnAnyThreadKeepTheirText)
         const bool bMake = nStep < 20000 ? random() % 10 < 8 : random() % 10 < 2;
         if (bMake || live.empty())
         {
-            live.emplace(nNext, new CDocLine(TextOf(nNext)));
+            live.emplace(nNext, new CDocLine(TextOf(nNext), BreakOf(nNext)));
             ++nNext;
             if (random() % 50 == 0)
                 aOthers.push_back(static_cast<SOther*>(QM::Base::TakePooled<SOther>(sizeof(SOther))));

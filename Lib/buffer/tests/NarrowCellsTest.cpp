@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <utility>
@@ -39,10 +42,10 @@ std::vector<std::uint32_t> WordsOf(const TCells& cells)
     return aWords;
 }
 
-TEST(NarrowCells, SixteenBytesAndADocumentLineTwentyFour)
+TEST(NarrowCells, SixteenBytesAndADocumentLineToo)
 {
     static_assert(sizeof(TCells) == 16);
-    static_assert(sizeof(CDocLine) == 24);
+    static_assert(sizeof(CDocLine) == 16);
     static_assert(std::is_same_v<CDocLine::TCells, TCells>);
     SUCCEED();
 }
@@ -456,6 +459,221 @@ TEST(NarrowCells, DocumentLinesEditedAtRandomKeepTheirTextHashAndLooks)
             ASSERT_EQ(copy.GetText(), aText[i]);
         }
     }
+}
+
+// A line's room is kept in 16 bits: exact below 1,024 cells, above rounded up to ten significant
+// bits. Every size at the bounds gets a room at least its size and less than a 512th more, a room
+// is its own room (a block shrunk to its cells is not made again at the next shrink), and rooms
+// grow with the sizes; through a real line, reserve, growth and shrink take exactly those rooms
+// and the block is as many cells as the room says.
+TEST(NarrowCells, RoomsPastAThousandCellsAreRoundedUpByLessThanA512th)
+{
+    const std::size_t aSizes[] = {0,      1,      7,       255,     1023,      1024,      1025,       1535,
+                                  2047,   2048,   2049,    4097,    65535,     65536,     65537,      1000001,
+                                  9787743, 16777215, 16777217, 123456789, 0x7FFFFFFFu};
+    for (const std::size_t n : aSizes)
+    {
+        SCOPED_TRACE(n);
+        const std::size_t nRoom = TCells::RoomFor(n);
+        ASSERT_GE(nRoom, n);
+        if (n < 1024)
+        {
+            EXPECT_EQ(nRoom, n);
+        }
+        else
+        {
+            EXPECT_LT((nRoom - n) * 512, n);
+        }
+        EXPECT_EQ(TCells::RoomFor(nRoom), nRoom);
+        EXPECT_LE(TCells::RoomFor(n > 0 ? n - 1 : 0), nRoom);
+        EXPECT_GE(TCells::RoomFor(n + 1), nRoom);
+    }
+    // Every size up to a few thousand, and a walk of steps through the millions.
+    for (std::size_t n = 0, nLast = 0; n < 40000000; n += n < 5000 ? 1 : 9973)
+    {
+        const std::size_t nRoom = TCells::RoomFor(n);
+        ASSERT_GE(nRoom, n);
+        ASSERT_GE(nRoom, nLast);
+        ASSERT_EQ(TCells::RoomFor(nRoom), nRoom) << n;
+        nLast = nRoom;
+    }
+
+    for (const std::size_t n : {std::size_t(900), std::size_t(1024), std::size_t(1500), std::size_t(5000),
+                                std::size_t(300001)})
+    {
+        SCOPED_TRACE(n);
+        for (const bool bWide : {false, true})
+        {
+            TCells cells;
+            std::wstring sText(n, L'a');
+            if (bWide)
+                sText[n / 2] = 0x2014;
+            cells.InsertText(0, sText);
+            EXPECT_EQ(cells.IsWide(), bWide);
+            EXPECT_EQ(cells.capacity(), TCells::RoomFor(n));
+            EXPECT_EQ(cells.BlockBytes(), cells.capacity() * (bWide ? 4 : 2));
+            cells.reserve(n + 3);
+            EXPECT_EQ(cells.capacity(), TCells::RoomFor(n + 3));
+            // Grown one at a time: twice the room each time it runs out, as a vector grows.
+            const std::size_t nRoom = cells.capacity();
+            while (cells.size() <= nRoom)
+                cells.push_back(Cell(Word(L'b', 3)));
+            EXPECT_EQ(cells.capacity(), TCells::RoomFor(2 * nRoom));
+            EXPECT_EQ(cells.size(), nRoom + 1);
+            cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(n), cells.end());
+            cells.shrink_to_fit();
+            EXPECT_EQ(cells.capacity(), TCells::RoomFor(n));
+            const void* pBlock = cells.BlockData();
+            cells.shrink_to_fit();
+            EXPECT_EQ(cells.BlockData(), pBlock) << "a block its cells fill is kept";
+            std::wstring sRead;
+            for (const SDocCharData cell : cells)
+                sRead.push_back(static_cast<wchar_t>(cell.ch));
+            EXPECT_EQ(sRead, sText);
+        }
+    }
+}
+
+// A document line keeps its break and its snapshot mark in the two bytes its cells leave after
+// their room: through a seeded run of edits as the buffer makes them (typed text, pasted runs that
+// take lines past a thousand cells and the room's rounding, deletions, colours, tails moved to
+// another line, copies, reserves and shrinks, widening and narrowing), with breaks and marks
+// written now and then, every line's text, looks, break and mark are the model's.
+TEST(NarrowCells, DocumentLinesKeepTheirBreakAndMarkBesideTheirCellsAtAnyLength)
+{
+    std::mt19937 random(20270104);
+    struct SLine
+    {
+        std::wstring sText;
+        std::vector<std::uint32_t> aLooks;
+        QM::Base::ELineBreak eBreak = QM::Base::ELineBreak::Default;
+        std::uint8_t nMark = 0;
+    };
+    std::vector<CDocLine> aLines(10);
+    std::vector<SLine> model(10);
+    const auto Pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % (n + 1)); };
+    const auto MarkOf = [](CDocLine& line) { return std::atomic_ref(line.m_snapshot.nState).load(); };
+    int nPastRounding = 0;
+    for (int nStep = 0; nStep < 6000; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        const std::size_t y = Pick(aLines.size() - 1);
+        CDocLine& line = aLines[y];
+        SLine& m = model[y];
+        auto& cells = line.Cells();
+        switch (random() % 10)
+        {
+        case 0:
+        case 1:
+        {
+            // Typed, or pasted: a run of hundreds, now and then with a wide character.
+            const std::size_t n = random() % 4 == 0 ? 100 + Pick(900) : 1 + Pick(3);
+            std::wstring sRun(n, wchar_t(L'a' + random() % 26));
+            if (random() % 10 == 0)
+                sRun[Pick(n - 1)] = 0x4E2D;
+            const std::size_t nAt = Pick(m.sText.size());
+            cells.InsertText(nAt, sRun);
+            m.sText.insert(nAt, sRun);
+            m.aLooks.insert(m.aLooks.begin() + static_cast<std::ptrdiff_t>(nAt), n, 0);
+            break;
+        }
+        case 2:
+            if (!m.sText.empty())
+            {
+                const std::size_t nAt = Pick(m.sText.size() - 1);
+                const std::size_t n = 1 + Pick(std::min<std::size_t>(random() % 3 == 0 ? 2000 : 4, m.sText.size() - nAt - 1));
+                cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(nAt), cells.begin() + static_cast<std::ptrdiff_t>(nAt + n));
+                m.sText.erase(nAt, n);
+                m.aLooks.erase(m.aLooks.begin() + static_cast<std::ptrdiff_t>(nAt),
+                               m.aLooks.begin() + static_cast<std::ptrdiff_t>(nAt + n));
+            }
+            break;
+        case 3:
+            if (!m.sText.empty())
+            {
+                const std::uint32_t nLook = random() % 20 == 0 ? 300 : static_cast<std::uint32_t>(Pick(40));
+                for (std::size_t i = Pick(m.sText.size() - 1), nEnd = std::min(m.sText.size(), i + 50); i < nEnd; ++i)
+                {
+                    SDocCharData cell = cells[i];
+                    cell.nLook = nLook;
+                    cells.Set(i, cell);
+                    m.aLooks[i] = nLook;
+                }
+            }
+            break;
+        case 4:
+        {
+            // The tail moved onto another line's end, as a deletion that joins lines moves it.
+            const std::size_t z = (y + 1 + Pick(aLines.size() - 2)) % aLines.size();
+            const std::size_t nAt = Pick(m.sText.size());
+            auto& target = aLines[z].Cells();
+            target.ReserveFor(target.size() + (cells.size() - nAt), cells.begin() + static_cast<std::ptrdiff_t>(nAt),
+                              cells.end());
+            target.insert(target.end(), cells.begin() + static_cast<std::ptrdiff_t>(nAt), cells.end());
+            cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(nAt), cells.end());
+            model[z].sText += m.sText.substr(nAt);
+            m.sText.erase(nAt);
+            model[z].aLooks.insert(model[z].aLooks.end(), m.aLooks.begin() + static_cast<std::ptrdiff_t>(nAt),
+                                   m.aLooks.end());
+            m.aLooks.erase(m.aLooks.begin() + static_cast<std::ptrdiff_t>(nAt), m.aLooks.end());
+            break;
+        }
+        case 5:
+            if (random() % 2)
+                cells.shrink_to_fit();
+            else
+                cells.reserve(cells.size() + Pick(3000));
+            break;
+        case 6:
+        {
+            // Another line's cells copied over these: the break and mark are this line's still.
+            const std::size_t z = Pick(aLines.size() - 1);
+            if (z != y)
+            {
+                cells = aLines[z].Cells();
+                m.sText = model[z].sText;
+                m.aLooks = model[z].aLooks;
+            }
+            break;
+        }
+        case 7:
+        {
+            const auto eBreak = static_cast<QM::Base::ELineBreak>(Pick(3));
+            line.m_eLineBreak = eBreak;
+            m.eBreak = eBreak;
+            break;
+        }
+        case 8:
+        {
+            const auto nMark = static_cast<std::uint8_t>(Pick(255));
+            std::atomic_ref(line.m_snapshot.nState).store(nMark);
+            m.nMark = nMark;
+            break;
+        }
+        default:
+            if (random() % 16 == 0)
+            {
+                cells.clear();
+                cells.shrink_to_fit();
+                m.sText.clear();
+                m.aLooks.clear();
+            }
+            break;
+        }
+        for (std::size_t i = 0; i < aLines.size(); ++i)
+        {
+            const auto& lineCells = aLines[i].Cells();
+            ASSERT_EQ(aLines[i].GetText(), model[i].sText) << "line " << i;
+            ASSERT_EQ(aLines[i].m_eLineBreak, model[i].eBreak) << "line " << i;
+            ASSERT_EQ(MarkOf(aLines[i]), model[i].nMark) << "line " << i;
+            ASSERT_GE(lineCells.capacity(), lineCells.size());
+            ASSERT_EQ(lineCells.BlockBytes(), lineCells.capacity() * (lineCells.IsWide() ? 4 : 2));
+            for (std::size_t x = 0; x < model[i].aLooks.size(); x += 13)
+                ASSERT_EQ(static_cast<std::uint32_t>(lineCells[x].nLook), model[i].aLooks[x]) << i << "," << x;
+            nPastRounding += lineCells.capacity() >= 1024;
+        }
+    }
+    EXPECT_GT(nPastRounding, 1000) << "lines past a thousand cells, where the room is rounded";
 }
 
 } // namespace

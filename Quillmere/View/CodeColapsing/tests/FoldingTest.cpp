@@ -11,6 +11,7 @@
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
@@ -35,6 +36,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace DocTest;
 using namespace FoldingTest;
@@ -786,6 +788,54 @@ TEST_F(FoldingTest, TheMarginsRememberedStatesFollowEveryEditAndSave)
             ASSERT_EQ(tracker.LineState(nLine), nExpected) << "step " << nStep << ", line " << nLine;
         }
     }
+}
+
+// Line breaks typed into the real view, joined again and undone: the line broken keeps its text
+// at open, the line the break made had none (changed until saved, then saved), the join brings
+// the first back to its text at open, and undoing every key leaves no line marked. A line no key
+// reached is never marked.
+TEST_F(FoldingTest, TheMarginFollowsLineBreaksTypedJoinedAndUndone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFolded("<?php\necho 1;\necho 2;\necho 3;\n"));
+    CLineTracker& tracker = m_pView->GetLineTracker();
+    QWidget* pWidget = m_pView->GetWidget();
+    const int nLinesAtOpen = DocLines();
+    const auto states = [&]
+    {
+        std::vector<int> a;
+        for (int nLine = 0; nLine < DocLines(); ++nLine)
+            a.push_back(tracker.LineState(nLine));
+        return a;
+    };
+    SetCaret(5, 1);
+    QTest::keyClick(pWidget, Qt::Key_Return);
+    Pump(5);
+    ASSERT_EQ(DocLines(), nLinesAtOpen + 1);
+    // "echo " changed and not saved, "1;" made by the break, the rest as opened.
+    EXPECT_EQ(states(), (std::vector<int>{0, 2, 2, 0, 0, 0}));
+    m_pDoc->Save();
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 1, 0, 0, 0}));
+    // Joined again: "echo 1;" is its text at open, whatever the save holds.
+    QTest::keyClick(pWidget, Qt::Key_Backspace);
+    Pump(5);
+    ASSERT_EQ(DocLines(), nLinesAtOpen);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_FALSE(tracker.IsLineSaved(1));
+    // Typed into at the end of the line after and broken there, then every key undone.
+    SetCaret(7, 2);
+    QTest::keyClicks(pWidget, QStringLiteral("x"));
+    QTest::keyClick(pWidget, Qt::Key_Return);
+    Pump(5);
+    // The empty line the break made reads as it did at open: no text then, none now.
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 2, 0, 0, 0}));
+    while (m_pEdit->GetUndoRedo()->CanUndo())
+    {
+        QTest::keyClick(pWidget, Qt::Key_Z, Qt::ControlModifier);
+        Pump(2);
+    }
+    ASSERT_EQ(DocLines(), nLinesAtOpen);
+    EXPECT_EQ((m_pEdit->GetDocBuffer()->LineBegin() + 1)->GetText(), L"echo 1;");
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 TEST_F(FoldingTest, ScreenshotOfAPhpFileWithCollapsedBlocks)
