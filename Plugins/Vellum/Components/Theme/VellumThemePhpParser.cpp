@@ -152,7 +152,7 @@ bool CVellumThemePhpParser::OnMaybeEcho(const SStateRegion& region)
     PassByMarkup(region);
 }
 
-void CVellumThemePhpParser::PassByMarkup(const SStateRegion& region)
+[[gnu::always_inline]] inline void CVellumThemePhpParser::PassByMarkup(const SStateRegion& region)
 {
     // Each of these says all there is to say about both: inside a tag or not, and where the
     // quoted value under way begins (none), whatever came before it since the last region read.
