@@ -88,12 +88,14 @@ bool CVellumThemePhpParser::OnParseBegin(const SChangedRange&, std::shared_ptr<Q
     m_pass.callTexts.reserve(std::min(nText / 2, kMostRoomAsked));
     // The same for the calls' records and the blocks (one call in some 200 characters and one
     // block in some 2,000 over WordPress's PHP files): a list grown from nothing is moved at each
-    // doubling, five or six times for a file's calls. A little under the usual share is asked,
-    // so that a file of few calls keeps little room unused; a large file grows from there.
+    // doubling, five or six times for a file's calls. A little over the usual share is asked (the
+    // share asked a little under it left some 750 files a run moving their calls once, and each
+    // move doubles the room a file keeps); a file without calls keeps room for a record in each
+    // 160 characters of its text (a quarter of a byte a character).
     constexpr std::size_t kMostCallsAsked = std::size_t(1) << 12;
     constexpr std::size_t kMostBlocksAsked = std::size_t(1) << 8;
-    m_pass.aCalls.reserve(std::min(nText / 256, kMostCallsAsked));
-    m_pass.aBlocks.reserve(std::min(nText / 2048 + 1, kMostBlocksAsked));
+    m_pass.aCalls.reserve(std::min(nText / 160, kMostCallsAsked));
+    m_pass.aBlocks.reserve(std::min(nText / 1024 + 1, kMostBlocksAsked));
     return true;
 }
 
