@@ -41,16 +41,18 @@ public:
     boost::signals2::signal<void(IProjectory*)> sigProjectOpened;
     // Never fired by the project manager.
     boost::signals2::signal<void(IProjectory*)> sigProjectChanged;
-    // Kept in its place; never fired.
-    boost::signals2::signal<void()> sigReserved5;
+    // At the start of OpenProject, before anything of the project is read: a plug-in that waits
+    // for its first use is loaded here, so that it hears the project's opening.
+    boost::signals2::signal<void()> sigProjectOpening;
     // Once per node inserted, after the insertion.
     boost::signals2::signal<void(sibling_iterator)> sigItemAdded;
     // Before a node leaves the tree through an edit or a reload (not when the whole tree goes).
     boost::signals2::signal<void(sibling_iterator)> sigItemRemoved;
     // Never fired by the project manager.
     boost::signals2::signal<void(sibling_iterator)> sigItemChanged;
-    // Kept in its place; never fired.
-    boost::signals2::signal<void()> sigReserved9;
+    // Before GetProjectTypes gives the list: a plug-in that waits for its first use is loaded
+    // here, so that its types are in the list.
+    boost::signals2::signal<void()> sigProjectTypesAsked;
     // Whenever the library folders ("PM_LIBS") change.
     boost::signals2::signal<void()> sigLibrariesChanged;
 
@@ -87,6 +89,10 @@ public:
     virtual SExternalChanges GetExternalChanges() = 0;
     // Whether the path is the project folder or lies below it.
     virtual bool IsInProjectFolder(const std::wstring& sPath) = 0;
+    // Keeps a place in the list of types for a type of that name that a plug-in not loaded yet
+    // registers once it is: the list keeps the order of a start that loaded it at once. A place
+    // never taken is no type (GetProjectTypes leaves it out).
+    virtual void KeepProjectTypePlace(const std::wstring&) {}
 
     virtual ~IProjectory() = default;
 };

@@ -9,9 +9,12 @@
 //
 // The host calls, in the order of the plug-ins sorted by name: SetApplication and
 // InitPlugin on each plug-in, then OnPluginsInitialized on each once every plug-in has
-// initialised, and OnShutdown on each at shut-down. User-interface thread only.
+// initialised, and OnShutdown on each at shut-down. A plug-in whose kept offer lets it wait is
+// loaded at its first use instead: SetApplication, InitPluginOnFirstUse and
+// OnPluginsInitialized then. User-interface thread only.
 
 #include "Interface/SDK/Component.h"
+#include "Interface/SDK/PluginOffer.h"
 
 #include <string>
 
@@ -34,10 +37,17 @@ public:
     // The name by which the plug-in is sorted and found, for example "Twig Plugin".
     virtual std::wstring GetPluginName() = 0;
 
-    // Reserved places keep the order of the operations below; nothing calls them.
-    virtual void Reserved5() {}
-    virtual void Reserved6() {}
-    virtual void Reserved7() {}
+    // What the plug-in offers before it is loaded (see PluginOffer.h), asked once it has
+    // initialised; false: it describes nothing and is loaded at every start.
+    virtual bool DescribeOffer(SPluginOffer&) { return false; }
+    // A new command of the offer's entries by its name, owned by the caller (Release); null for
+    // a name the plug-in has no command of.
+    virtual ICommand* CreateOfferedCommand(const std::wstring&) { return nullptr; }
+    // InitPlugin for a plug-in loaded on its first use, after the frame was filled: the host
+    // has shown its entries, named its libraries and added its feed from its offer already.
+    virtual void InitPluginOnFirstUse(IApplication* pApp) { InitPlugin(pApp); }
+
+    // A reserved place keeps the order of the operations below; nothing calls it.
     virtual void Reserved8() {}
 
     // No operation; the host never calls it.

@@ -2,6 +2,8 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SDK/IRSSReader.h"
+#include "Interface/SDK/PluginOffer.h"
 #include "Lib/pluginkit/PluginException.h"
 #include "Logger/Logger.h"
 #include "Win/Path.h"
@@ -163,6 +165,18 @@ std::wstring ReadPathSetting(QM::SDK::IApplication* pApp, const std::wstring& sS
                             sPluginName + L": the setting " + sSection + L"\\" + sName +
                                 L" is refused (it is no path on the site); " + sDefault + L" is used");
     return sDefault;
+}
+
+void AddNewsFeed(QM::SDK::IApplication* pApp, const SSiteAddress& site, const QM::SDK::SOfferedFeed& feed,
+                 const std::wstring& sPluginName)
+{
+    QM::SDK::IRSSReader* pNews = pApp && !feed.sPath.empty() ? pApp->GetRSSReader() : nullptr;
+    if (!pNews)
+        return;
+    const std::wstring sPath = feed.sPathSetting.empty()
+                                   ? feed.sPath
+                                   : ReadPathSetting(pApp, feed.sSettingsSection, feed.sPathSetting, feed.sPath, sPluginName);
+    pNews->AddFeed(site.HostAndPort(), feed.sTitle, sPath);
 }
 
 } // namespace QM::PluginKit

@@ -11,7 +11,8 @@
 namespace QM::SDK
 {
 class IApplication;
-}
+struct SOfferedFeed;
+} // namespace QM::SDK
 
 namespace QM::PluginKit
 {
@@ -58,5 +59,11 @@ bool IsRelativeSitePath(std::wstring_view sPath);
 // refused one gives sDefault too, with a log line naming the plug-in and the setting.
 std::wstring ReadPathSetting(QM::SDK::IApplication* pApp, const std::wstring& sSection, const std::wstring& sName,
                              const std::wstring& sDefault, const std::wstring& sPluginName);
+
+// Adds a plug-in's news feed to the program's news reader: the site's host and port, the feed's
+// title and its path, the path setting's value when the feed names one. Nothing without a news
+// reader or a feed path.
+void AddNewsFeed(QM::SDK::IApplication* pApp, const SSiteAddress& site, const QM::SDK::SOfferedFeed& feed,
+                 const std::wstring& sPluginName);
 
 } // namespace QM::PluginKit

@@ -5,7 +5,6 @@
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
-#include "Interface/SDK/IRSSReader.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/pluginkit/DataTables.h"
 #include "Lib/pluginkit/FrameworksPage.h"
@@ -62,6 +61,16 @@ Win::HICON CPluginSpineBase::GetIcon()
 
 void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
 {
+    Init(pApp, false);
+}
+
+void CPluginSpineBase::InitPluginOnFirstUse(QM::SDK::IApplication* pApp)
+{
+    Init(pApp, true);
+}
+
+void CPluginSpineBase::Init(QM::SDK::IApplication* pApp, bool bFirstUse)
+{
     m_pApp = pApp;
     m_pBar = nullptr;
     // A start again in this process (the library stays loaded) makes new, unchecked toggles: the
@@ -73,7 +82,7 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
     QM::SDK::IMainFrame* pFrame = nullptr;
     try
     {
-        pFrame = pApp->GetMainFrame();
+        pFrame = bFirstUse ? nullptr : pApp->GetMainFrame();
     }
     catch (const std::exception&)
     {
@@ -85,21 +94,87 @@ void CPluginSpineBase::InitPlugin(QM::SDK::IApplication* pApp)
         pFrame->sigFillMenu.connect(99, boost::bind(&CPluginSpineBase::OnFillMainMenu, this, _1));
         pFrame->sigAddBars.connect(99, boost::bind(&CPluginSpineBase::OnAddBars, this, _1));
     }
-    if (!m_description.sNewsPath.empty())
-        if (QM::SDK::IRSSReader* pNews = pApp->GetRSSReader())
-        {
-            const std::wstring sPath = m_description.sNewsPathSetting.empty()
-                                           ? m_description.sNewsPath
-                                           : ReadPathSetting(pApp, m_description.sSettingsSection,
-                                                             m_description.sNewsPathSetting, m_description.sNewsPath,
-                                                             m_description.sPluginName);
-            pNews->AddFeed(m_site.HostAndPort(), m_description.sMenuCaption, sPath);
-        }
+    if (!bFirstUse)
+        AddNewsFeed(pApp, m_site, Feed(), m_description.sPluginName);
     RegisterHelpProviders();
     RegisterProjectTypes();
-    if (!m_description.aLibraries.empty())
+    if (!bFirstUse && !m_description.aLibraries.empty())
         RegisterLibraries();
     OnInitPlugin();
+}
+
+QM::SDK::SOfferedFeed CPluginSpineBase::Feed() const
+{
+    return {m_description.sSettingsSection, m_description.sSiteSetting, m_description.sSiteDefault,
+            m_description.sNewsPath,        m_description.sNewsPathSetting, m_description.sMenuCaption};
+}
+
+std::vector<QM::SDK::ICommand*> CPluginSpineBase::MakeMenuCommands()
+{
+    std::vector<QM::SDK::ICommand*> aCommands;
+    AddCommands(aCommands);
+    aCommands.push_back(new CGoToSiteCmd(this));
+    return aCommands;
+}
+
+namespace
+{
+
+QM::SDK::SOfferedCommand DescribeCommand(QM::SDK::ICommand* pCmd)
+{
+    return {pCmd->GetCommandName(), pCmd->GetCaption(), pCmd->GetCategory(), pCmd->GetDefaultHotKeys(),
+            pCmd->GetExtraData(),  pCmd->GetImageResourceId()};
+}
+
+} // namespace
+
+bool CPluginSpineBase::DescribeOffer(QM::SDK::SPluginOffer& offer)
+{
+    offer = {};
+    // A bar is made while the frame is created, and a command drawn from a bitmap has an image
+    // the offer cannot keep: such a plug-in is loaded at the start.
+    offer.bLoadsAtStart = !m_description.bLoadsOnFirstUse || !m_description.sBarCaption.empty();
+    offer.sMenuCaption = m_description.sMenuCaption;
+    for (QM::SDK::ICommand* pCmd : MakeMenuCommands())
+    {
+        if (pCmd->GetIcon())
+            offer.bLoadsAtStart = true;
+        offer.aMenu.push_back(DescribeCommand(pCmd));
+        // The site setting may name another host at the next start.
+        if (dynamic_cast<CGoToSiteCmd*>(pCmd) && m_description.bGoToSiteCaptionNamesHost)
+        {
+            offer.aMenu.back().sCaption = m_description.sGoToSiteCaption;
+            offer.aMenu.back().bCaptionNamesSiteHost = true;
+        }
+        pCmd->Release();
+    }
+    offer.aMenu.emplace_back();
+    for (const SPreparsedLibrary& library : m_description.aLibraries)
+    {
+        CEnableLibraryCmd toggle(this, library, GetIcon());
+        offer.aToggles.push_back(DescribeCommand(&toggle));
+        offer.aLibraries.push_back({library.sName, library.sFile});
+    }
+    offer.feed = Feed();
+    return true;
+}
+
+QM::SDK::ICommand* CPluginSpineBase::CreateOfferedCommand(const std::wstring& sName)
+{
+    QM::SDK::ICommand* pFound = nullptr;
+    for (QM::SDK::ICommand* pCmd : MakeMenuCommands())
+    {
+        if (!pFound && pCmd->GetCommandName() == sName)
+            pFound = pCmd;
+        else
+            pCmd->Release();
+    }
+    if (pFound)
+        return pFound;
+    for (const SPreparsedLibrary& library : m_description.aLibraries)
+        if (library.sCommandName == sName)
+            return new CEnableLibraryCmd(this, library, GetIcon());
+    return nullptr;
 }
 
 void CPluginSpineBase::RegisterLibraries()
@@ -166,11 +241,8 @@ void CPluginSpineBase::OnFillMainMenu(QM::SDK::IMenu* pMenu)
         const boost::shared_ptr<QM::SDK::IMenuItem> pPlugins = pMenu->GetItem({L"Plug&ins"});
         const boost::shared_ptr<QM::SDK::IMenuItem> pSub =
             pPlugins->AddSubMenu(new QM::SDK::CEmptyCmd(m_description.sMenuCaption), -1);
-        std::vector<QM::SDK::ICommand*> aCommands;
-        AddCommands(aCommands);
-        for (QM::SDK::ICommand* pCmd : aCommands)
+        for (QM::SDK::ICommand* pCmd : MakeMenuCommands())
             pSub->AddCommand(pCmd, -1, 0);
-        pSub->AddCommand(new CGoToSiteCmd(this), -1, 0);
         pSub->AddSeparator(-1);
     }
     catch (const QM::SDK::CMenuException& e)

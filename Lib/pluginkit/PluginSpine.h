@@ -105,6 +105,11 @@ struct SPluginDescription
     // The docking bar's caption (when the traits give a bar window).
     std::wstring sBarCaption;
     std::vector<SPreparsedLibrary> aLibraries;
+    // The plug-in does nothing until it is used (it hears no event of the start and registers
+    // nothing the host cannot show from its offer: see DescribeOffer), so the host may load it
+    // at its first use: a command of its menus, a document or a project opened, the project
+    // types asked for, or a component looking it up.
+    bool bLoadsOnFirstUse = false;
 };
 
 class CPluginSpineBase : public QM::SDK::CStorageImpl<QM::SDK::IPlugin>, public boost::signals2::trackable
@@ -130,6 +135,14 @@ public:
     // goes to it; anything that fails leaves the plug-in without one, and nothing is raised.
     void OnPluginsInitialized(QM::SDK::IApplication* pApp) override;
     void OnShutdown() override;
+    // Its submenu's entries and toggles as OnFillMainMenu makes them, its libraries and its
+    // feed; loaded at every start unless the description lets it wait and it has no bar.
+    bool DescribeOffer(QM::SDK::SPluginOffer& offer) override;
+    // The entry of the submenu or the toggle of that command name, made as OnFillMainMenu makes it.
+    QM::SDK::ICommand* CreateOfferedCommand(const std::wstring& sName) override;
+    // InitPlugin without what the host did from the offer: the frame's menu and bar signals
+    // (the frame is filled already), the feed and the libraries' names.
+    void InitPluginOnFirstUse(QM::SDK::IApplication* pApp) override;
 
     // sigFillMenu: the submenu under "Plug&ins" and the toggles under "&View" >
     // "Autocomplete for ...". A menu path that does not exist is logged and the other entries
@@ -184,6 +197,12 @@ protected:
     virtual void OnPluginShutdown() {}
 
 private:
+    void Init(QM::SDK::IApplication* pApp, bool bFirstUse);
+    // The submenu's entries before its closing separator: the traits' commands and the
+    // go-to-site command.
+    std::vector<QM::SDK::ICommand*> MakeMenuCommands();
+    QM::SDK::SOfferedFeed Feed() const;
+
     SPluginDescription m_description;
     QM::SDK::IApplication* m_pApp = nullptr;
     std::unique_ptr<Win::CImageList> m_pIcons;

@@ -281,6 +281,7 @@ void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const 
 void CProjectory::OpenProject(const std::wstring& sPath)
 {
     CStatusMessage status(m_pApp, QM::Polyglot::CPolyglot::LoadStr(std::string("Opening project...")));
+    sigProjectOpening();
     if (IsOpened())
         CloseProject(false);
     if (!Win::FileExists(sPath) || Win::IsDirectory(sPath))
@@ -539,9 +540,50 @@ Win::HICON CProjectory::GetFileIconIndex(const std::wstring& sPath)
 
 // Project types and tree edits ---------------------------------------------------------------------------
 
+namespace
+{
+
+// The place of a type a plug-in registers once it is loaded; offers nothing itself.
+class CKeptTypePlace final : public IProjectType
+{
+public:
+    explicit CKeptTypePlace(std::wstring sName) : m_sName(std::move(sName)) {}
+    int CreateProject(const std::wstring&, const std::wstring&, const std::wstring&) override { return 0; }
+    std::wstring GetResultPath() override { return {}; }
+    Win::HICON GetIcon() override { return nullptr; }
+    Win::CBitmap* GetBitmap() override { return nullptr; }
+    std::wstring GetDescription() override { return {}; }
+    std::wstring GetName() override { return m_sName; }
+
+private:
+    std::wstring m_sName;
+};
+
+bool IsKeptPlace(const std::shared_ptr<IProjectType>& pType)
+{
+    return dynamic_cast<const CKeptTypePlace*>(pType.get()) != nullptr;
+}
+
+} // namespace
+
 void CProjectory::RegisterProjectType(std::shared_ptr<IProjectType> pType)
 {
+    if (pType)
+    {
+        const std::wstring sName = pType->GetName();
+        for (std::shared_ptr<IProjectType>& pHeld : m_aTypes)
+            if (IsKeptPlace(pHeld) && pHeld->GetName() == sName)
+            {
+                pHeld = std::move(pType);
+                return;
+            }
+    }
     m_aTypes.push_back(std::move(pType));
+}
+
+void CProjectory::KeepProjectTypePlace(const std::wstring& sName)
+{
+    m_aTypes.push_back(std::make_shared<CKeptTypePlace>(sName));
 }
 
 void CProjectory::RemoveProjectType(const std::shared_ptr<IProjectType>& pType)
@@ -551,13 +593,20 @@ void CProjectory::RemoveProjectType(const std::shared_ptr<IProjectType>& pType)
 
 std::vector<std::shared_ptr<IProjectType>> CProjectory::GetProjectTypes()
 {
-    return m_aOffered.empty() ? m_aTypes : m_aOffered;
+    if (!m_aOffered.empty())
+        return m_aOffered;
+    sigProjectTypesAsked();
+    std::vector<std::shared_ptr<IProjectType>> aTypes;
+    for (const std::shared_ptr<IProjectType>& pType : m_aTypes)
+        if (!IsKeptPlace(pType))
+            aTypes.push_back(pType);
+    return aTypes;
 }
 
 std::shared_ptr<IProjectType> CProjectory::FindProjectType(const std::wstring& sTypeName) const
 {
     for (const std::shared_ptr<IProjectType>& pType : m_aTypes)
-        if (pType && pType->GetName() == sTypeName)
+        if (pType && !IsKeptPlace(pType) && pType->GetName() == sTypeName)
             return pType;
     return nullptr;
 }

@@ -103,6 +103,7 @@ public:
     // Takes a type out of the list again, as when the library that registered it goes away.
     void RemoveProjectType(const std::shared_ptr<IProjectType>& pType);
     std::vector<std::shared_ptr<IProjectType>> GetProjectTypes() override;
+    void KeepProjectTypePlace(const std::wstring& sName) override;
     void AddFile(const std::wstring& sPath) override;
     void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override;
     std::wstring ReadProjectNode(const std::wstring& sName) override;

@@ -125,6 +125,8 @@ public:
     QM::SDK::IDocTemplate* GetNextDocTemplate(Win::POSITION& pos) override;
     QM::SDK::IReopenManager* GetReopenManager() override { return m_pReopenManager; }
     QM::SDK::IPathNavigator* GetPathNavigator() override;
+    // The plug-in manager of the start (null before the plug-ins' step).
+    CPluginManager* GetPluginManager() const { return m_pPluginManager.get(); }
     QM::SDK::IPlugin* GetPlugin(const std::wstring& sName) override;
     QM::SDK::IRSSReader* GetRSSReader() override;
     Controls::IControlService* GetControlService() override { return m_pControlService; }

@@ -509,7 +509,7 @@ void CQuillmereApp::LoadPlugins()
     // The plug-ins beside the program folder the application answers, where they find their
     // data: a host run over another program folder loads that folder's plug-ins, not those
     // beside the executable (the folder is known only now, the object being whole).
-    m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetPluginFolder(GetProgramFolder()));
+    m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetPluginFolder(GetProgramFolder()), true);
     m_pPluginManager->LoadPlugins();
 }
 

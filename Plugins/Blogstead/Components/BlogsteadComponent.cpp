@@ -58,6 +58,8 @@ QM::PluginKit::SPluginDescription SBlogsteadTraits::Describe()
     d.sGoToSiteCommandName = L"CGoToBXSiteCmd";
     d.sGoToSitePath = L"/";
     d.aLibraries = {{L"Blogstead", L"Blogstead", L"CBlogsteadEnableACCmd", L"BlogsteadData/blogstead_ac.xml"}};
+    // Everything it does follows a document, a project or one of its commands.
+    d.bLoadsOnFirstUse = true;
     return d;
 }
 

@@ -1,6 +1,7 @@
 // A tiny plug-in library for the manager tests. Built several times under different file
 // and plug-in names: with the usual entry, with only the underscore entry, with an entry
-// that gives nothing, and with no entry.
+// that gives nothing, and with no entry; and with an offer that lets it wait for its first
+// use (QM_TEST_OFFER 1) or asks to be loaded at every start (2).
 #include "Interface/SDK/IPlugin.h"
 
 #include <cstdio>
@@ -41,6 +42,34 @@ public:
     Win::HICON GetIcon() override { return nullptr; }
     void OnPluginsInitialized(QM::SDK::IApplication* pApp) override { Trace("OnPluginsInitialized", pApp); }
     void OnShutdown() override { Trace("OnShutdown"); }
+#if QM_TEST_OFFER
+    bool DescribeOffer(QM::SDK::SPluginOffer& offer) override
+    {
+        Trace("DescribeOffer");
+        offer.bLoadsAtStart = QM_TEST_OFFER == 2;
+        offer.sMenuCaption = L"" QM_TEST_PLUGIN_NAME;
+        QM::SDK::SOfferedCommand cmd;
+        cmd.sName = L"CRunCmd";
+        cmd.sCaption = L"&Run\there";
+        cmd.aHotKeys = {{'R', QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift}};
+        offer.aMenu = {cmd, {}};
+        offer.aLibraries = {{L"Lib", L"Data/lib.xml"}};
+        return true;
+    }
+    QM::SDK::ICommand* CreateOfferedCommand(const std::wstring& sName) override
+    {
+        Trace("CreateOfferedCommand");
+        class CRun : public QM::SDK::CEmptyCmd
+        {
+        public:
+            CRun() : CEmptyCmd(L"&Run\there") {}
+            std::wstring GetCommandName() override { return L"CRunCmd"; }
+            void Execute(int) override { Trace("Execute"); }
+        };
+        return sName == L"CRunCmd" ? new CRun : nullptr;
+    }
+    void InitPluginOnFirstUse(QM::SDK::IApplication* pApp) override { Trace("InitPluginOnFirstUse", pApp); }
+#endif
 };
 
 #if QM_TEST_ENTRY == 1 || QM_TEST_ENTRY == 2
