@@ -4,6 +4,9 @@
    A name that no longer exists matches nothing; new data lies with the rest. */
 SECTIONS
 {
+  /* A page of its own after the text, which the default script would otherwise give .rodata only
+     after this section (the kernel maps around a touch only within one mapping). */
+  . = ALIGN(CONSTANT (MAXPAGESIZE));
   .rodata.startup_run :
   {
     *(.rodata._ZN12_GLOBAL__N_116WriteMessageLineEiSt17basic_string_viewIcSt11char_traitsIcEEiS3_.str1.1)
@@ -23,4 +26,4 @@ SECTIONS
     *Logger/CMakeFiles/Logger_objects.dir/Unity/unity_0_cxx.cxx.o(.rodata.cst4)
   }
 }
-INSERT AFTER .rodata;
+INSERT BEFORE .rodata;

@@ -22,6 +22,7 @@ SECTIONS
     *(.text._ZN2QM12SyntaxParser10CSynRegionC2ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES9_RKNS_3SDK10SPrefColorEPN3Win7HICON__Ei)
     *(.text._ZN2QM3SDK12CStorageImplINS0_7IPluginEE12GetComponentERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN2QM3SDK12CStorageImplINS0_7IPluginEE15RemoveComponentERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
+    *(.text._ZN2QM3SDK7IPlugin13DescribeOfferERNS0_12SPluginOfferE)
     *(.text._ZN2QM3SDK9CEmptyCmd10GetCaptionB5cxx11Ev)
     *(.text._ZN2QM3SDK9CEmptyCmd11GetCategoryB5cxx11Ev)
     *(.text._ZN2QM3SDK9CEmptyCmd12GetExtraDataEv)

@@ -1754,6 +1754,7 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC4EOS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC4ERKS4_)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEC4IS3_EEPKwRKS3_.constprop.0)
+    *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEaSEOS4_.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEaSEPKw.isra.0)
     *(.text._ZNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEpLERKS4_.isra.0)
     *(.text._ZNSt7__cxx114listIN5boost10shared_ptrINS1_8signals26detail15connection_bodyISt4pairINS4_15slot_meta_groupENS1_8optionalIiEEENS3_4slotIFvN2QM10Projectory12CProjectTree16sibling_iteratorEENS1_8functionISG_EEEENS3_5mutexEEEEESaISM_EE14_M_create_nodeIJRKSM_EEEPSt10_List_nodeISM_EDpOT_)

@@ -271,6 +271,8 @@ SECTIONS
     *(.text._ZN3Win10CWndBridgeD1Ev)
     *(.text._ZN3Win10CWndBridgeD2Ev)
     *(.text._ZN3Win10CreateMenuEv)
+    *(.text._ZN3Win10DecodeIconESt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN3Win10EncodeIconB5cxx11EPNS_7HICON__E)
     *(.text._ZN3Win10FileDetail9STempFileD1Ev)
     *(.text._ZN3Win10FileDetail9STempFileD2Ev)
     *(.text._ZN3Win10FileExistsESt17basic_string_viewIwSt11char_traitsIwEE)
