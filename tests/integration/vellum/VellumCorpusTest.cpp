@@ -301,6 +301,93 @@ TEST(VellumCorpus, ConsumersThatRestStoreWhatTheyStoreHearingEveryRegion)
     EXPECT_GT(nRecords, 30u) << "variables assigned from the table's calls";
 }
 
+// Reads the text of every region of a pass, and of spans around it (empty, short, reaching past
+// its line's end, over two lines), through the consumers' read of the pass's text, against the
+// reader's own text of the same range.
+class CTextProbe final : public Vellum::CVellumTemplateConsumer
+{
+public:
+    CTextProbe(const QM::SyntaxParser::CDefRegions* pRegions, std::shared_ptr<QM::SyntaxParser::IReader> pReader)
+        : CVellumTemplateConsumer(pRegions), m_pReader(std::move(pReader))
+    {
+    }
+    ~CTextProbe() override { Detach(); }
+    std::wstring GetComponentName() override { return L"CTextProbe"; }
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+    {
+        BeginPass(std::move(pReader));
+        return true;
+    }
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& region) override
+    {
+        const TPoint& from = region.m_ptStart;
+        const TPoint& to = region.m_ptEnd;
+        Compare(from, to);
+        Compare(from, from);
+        Compare(from, TPoint(from.x + 1, from.y));
+        Compare(TPoint(to.x, to.y), TPoint(to.x + 300, to.y));
+        Compare(TPoint(from.x + 2, from.y), TPoint(to.x + 1, to.y + 1));
+        return false;
+    }
+    void OnParseDone() override {}
+    std::size_t Read() const { return m_nRead; }
+    std::size_t Wrong() const { return m_nWrong; }
+
+private:
+    void Compare(const TPoint& from, const TPoint& to)
+    {
+        ++m_nRead;
+        const std::wstring sModel = from < to ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+        if (View(from, to) != sModel && ++m_nWrong <= 3)
+            ADD_FAILURE() << "(" << from.x << "," << from.y << ")-(" << to.x << "," << to.y << "): \""
+                          << Win::ToUtf8(std::wstring(View(from, to))) << "\", the reader's \"" << Win::ToUtf8(sModel)
+                          << "\"";
+    }
+    const std::shared_ptr<QM::SyntaxParser::IReader> m_pReader;
+    std::size_t m_nRead = 0;
+    std::size_t m_nWrong = 0;
+};
+
+// The consumers' read of a pass's text, in line for most regions, gives for the regions of real
+// files (every eighth WordPress file) and spans around them what the reader's own text gives.
+TEST(VellumCorpus, TheConsumersReadOfARegionsTextIsTheReadersOwn)
+{
+    QM_NEED_WORDPRESS(folder);
+    std::mutex lock;
+    std::vector<std::shared_ptr<CTextProbe>> aProbes;
+    std::size_t nFile = 0;
+    ParseFolder(folder,
+                [&](QM::SyntaxParser::ISynxDocument& document, QM::SyntaxParser::CDefRegions* pRegions)
+                {
+                    {
+                        std::lock_guard guard(lock);
+                        if (nFile++ % 8 != 0)
+                            return;
+                    }
+                    const auto pParser =
+                        std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(document.GetComponent(L"IParser"));
+                    const auto pReader =
+                        std::dynamic_pointer_cast<QM::SyntaxParser::IReader>(document.GetComponent(L"IReader"));
+                    ASSERT_TRUE(pParser && pReader);
+                    auto pProbe = std::make_shared<CTextProbe>(pRegions, pReader);
+                    pProbe->Join(nullptr, pReader);
+                    pProbe->InitComponent(&document);
+                    pParser->AddBackgroundConsumer(pProbe.get());
+                    document.AddComponent(pProbe);
+                    std::lock_guard guard(lock);
+                    aProbes.push_back(std::move(pProbe));
+                });
+    ASSERT_GT(aProbes.size(), 60u);
+    std::size_t nRead = 0, nWrong = 0;
+    for (const std::shared_ptr<CTextProbe>& pProbe : aProbes)
+    {
+        nRead += pProbe->Read();
+        nWrong += pProbe->Wrong();
+    }
+    EXPECT_EQ(nWrong, 0u);
+    EXPECT_GT(nRead, 500000u);
+}
+
 // Joined after a document's template consumers, it reads at each pass's end the type the PHP
 // semantic tree of the pass gives each variable (the tree goes to the code model when the pass
 // is done), and how many slots that parser's tree-changed signal has then.

@@ -17,6 +17,7 @@
 #include "Lib/SynxBase/RegionText.h"
 #include "Plugins/Vellum/Components/Theme/VellumTemplateRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -174,6 +175,16 @@ protected:
     // line: the block parser reads most regions of a template).
     [[gnu::always_inline]] std::wstring_view View(const TPoint& from, const TPoint& to) const
     {
+        // Most regions and arguments stand on one line: read there with the fewest tests (as the
+        // lines' read below reads them, columns past the line's end at its end).
+        if (m_pLines && from.y == to.y && from.x >= 0 && from.x < to.x && from.y >= 0 &&
+            static_cast<std::size_t>(from.y) < m_pLines->size()) [[likely]]
+        {
+            const std::wstring_view line = (*m_pLines)[static_cast<std::size_t>(from.y)];
+            const std::size_t nTo = std::min(static_cast<std::size_t>(to.x), line.size());
+            const std::size_t nFrom = static_cast<std::size_t>(from.x);
+            return nFrom < nTo ? std::wstring_view(line.data() + nFrom, nTo - nFrom) : std::wstring_view();
+        }
         if (!m_pReader || !(from < to))
             return {};
         if (std::wstring_view s; m_pLines && QM::SyntaxParser::CRegionText::InLines(*m_pLines, from, to, s))
