@@ -175,12 +175,12 @@ private:
 };
 
 // A growing array of trivially copyable records in an arena (a line's bucket of
-// the region store): a pointer and two counts, so that a store's thousands of
-// them lie close together. The arena is handed to every call that allocates
-// or frees. While its block is the last one the arena gave out (a parse
-// filling the store line after line), it grows in place, and Trim gives the
-// room it did not use back: the records of neighbouring lines then lie back
-// to back, and are never copied.
+// the region store): its block's address, its room and its count in 12 bytes, so
+// that a store's thousands of them lie close together (a document of 300,000 lines
+// has as many). The arena is handed to every call that allocates or frees. While
+// its block is the last one the arena gave out (a parse filling the store line
+// after line), it grows in place, and Trim gives the room it did not use back: the
+// records of neighbouring lines then lie back to back, and are never copied.
 template <class T> class TArenaBucket
 {
 public:
@@ -188,19 +188,19 @@ public:
     bool empty() const { return m_nSize == 0; }
     // One bit the bucket's owner keeps with it (the region store: the form its records take);
     // copies carry it, an emptied bucket clears it.
-    bool Tag() const { return m_bTag; }
-    void SetTag(bool bTag) { m_bTag = bTag; }
-    T& operator[](int n) { return m_pData[n]; }
-    const T& operator[](int n) const { return m_pData[n]; }
-    T* begin() { return m_pData; }
-    T* end() { return m_pData + m_nSize; }
-    const T* begin() const { return m_pData; }
-    const T* end() const { return m_pData + m_nSize; }
+    bool Tag() const { return (Word() & kTagBit) != 0; }
+    void SetTag(bool bTag) { SetWord((Word() & ~kTagBit) | (bTag ? kTagBit : 0)); }
+    T& operator[](int n) { return Data()[n]; }
+    const T& operator[](int n) const { return Data()[n]; }
+    T* begin() { return Data(); }
+    T* end() { return Data() + m_nSize; }
+    const T* begin() const { return Data(); }
+    const T* end() const { return Data() + m_nSize; }
 
     // Room for at least n items.
     void Reserve(CRecordArena& arena, int n)
     {
-        if (static_cast<std::size_t>(n) * sizeof(T) > m_nBytes)
+        if (static_cast<std::size_t>(n) * sizeof(T) > Bytes())
             Grow(arena, static_cast<std::size_t>(n) * sizeof(T));
     }
     // (The item may be one of the bucket's own: it is copied before the block moves.)
@@ -210,18 +210,19 @@ public:
         {
             const T copy = item;
             Grow(arena, (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T));
-            m_pData[m_nSize++] = copy;
+            Data()[m_nSize++] = copy;
             return;
         }
-        m_pData[m_nSize++] = item;
+        Data()[m_nSize++] = item;
     }
     void Insert(CRecordArena& arena, int nAt, const T& item)
     {
         const T copy = item;
         if (IsFull())
             Grow(arena, (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T));
-        std::copy_backward(m_pData + nAt, m_pData + m_nSize, m_pData + m_nSize + 1);
-        m_pData[nAt] = copy;
+        T* const pData = Data();
+        std::copy_backward(pData + nAt, pData + m_nSize, pData + m_nSize + 1);
+        pData[nAt] = copy;
         ++m_nSize;
     }
     // Deletes the items [nFirst, nLast); the block stays. (Never in a shared block, whose
@@ -230,26 +231,27 @@ public:
     {
         if (IsShared())
             throw std::logic_error("a shared bucket erased in place");
-        std::copy(m_pData + nLast, m_pData + m_nSize, m_pData + nFirst);
+        T* const pData = Data();
+        std::copy(pData + nLast, pData + m_nSize, pData + nFirst);
         m_nSize -= nLast - nFirst;
     }
     // While the block is the arena's last, gives back the room after the items.
     void Trim(CRecordArena& arena) noexcept
     {
         const std::size_t nUsed = static_cast<std::size_t>(m_nSize) * sizeof(T);
-        if (m_nSize > 0 && !IsShared() && arena.ResizeLast(m_pData, m_nBytes, nUsed))
-            m_nBytes = static_cast<std::uint32_t>(nUsed);
+        if (m_nSize > 0 && !IsShared() && KeepsExactly(nUsed) && arena.ResizeLast(Data(), Bytes(), nUsed))
+            SetRoom(nUsed);
     }
 
     // A shared bucket's items are read by copies of the bucket (on other threads) while this
     // one goes on: they never change where they lie. The bucket keeps no room then (a
     // block of no bytes), so that whatever adds to it first moves its items to a block of
     // its own, and gives the shared block nothing back.
-    bool IsShared() const { return m_nBytes == 0 && m_pData; }
+    bool IsShared() const { return RoomField() == 0 && (Word() & kAddressMask) != 0; }
     void Share() noexcept
     {
         if (m_nSize > 0)
-            m_nBytes = 0;
+            SetRoom(0);
     }
     // A shared block's items in a block of their own; the shared block is the caller's, to
     // give back once no copy reads it (see GiveBackShared).
@@ -260,18 +262,17 @@ public:
     };
     SSharedBlock Unshare(CRecordArena& arena)
     {
-        const SSharedBlock shared{m_pData, static_cast<std::size_t>(m_nSize) * sizeof(T)};
+        const SSharedBlock shared{Data(), static_cast<std::size_t>(m_nSize) * sizeof(T)};
         const std::size_t nBytes = CRecordArena::BlockSize(shared.m_nBytes);
         T* pData = static_cast<T*>(arena.Allocate(nBytes));
-        std::copy(m_pData, m_pData + m_nSize, pData);
-        m_pData = pData;
-        m_nBytes = static_cast<std::uint32_t>(nBytes);
+        std::copy(Data(), Data() + m_nSize, pData);
+        SetBlock(pData, nBytes);
         return shared;
     }
     // Empties a shared bucket, whose block is then the caller's (see Unshare).
     SSharedBlock LetGo() noexcept
     {
-        const SSharedBlock shared{m_pData, static_cast<std::size_t>(m_nSize) * sizeof(T)};
+        const SSharedBlock shared{Data(), static_cast<std::size_t>(m_nSize) * sizeof(T)};
         *this = TArenaBucket();
         return shared;
     }
@@ -280,7 +281,7 @@ public:
     void Reclaim() noexcept
     {
         if (IsShared())
-            m_nBytes = static_cast<std::uint32_t>(m_nSize) * sizeof(T);
+            SetRoom(static_cast<std::size_t>(m_nSize) * sizeof(T));
     }
     // A shared block no copy reads any more goes back to the arena.
     static void GiveBackShared(CRecordArena& arena, const SSharedBlock& block) noexcept
@@ -292,42 +293,92 @@ public:
     void Release(CRecordArena& arena) noexcept
     {
         if (!IsShared())
-            arena.GiveBack(m_pData, m_nBytes);
+            arena.GiveBack(Data(), Bytes());
         *this = TArenaBucket();
     }
 
 private:
-    bool IsFull() const { return (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T) > m_nBytes; }
+    // The word: the block's address in the low 48 bits (user space lies below 2^48), the owner's
+    // bit in its lowest (every block starts on 16 bytes), and the room in the top 16: below
+    // kPowerForm the items it holds, exactly as given (a block trimmed to its items), else a
+    // power of two of bytes, its exponent in the low bits (a block of hundreds of kilobytes).
+    static constexpr std::uint64_t kTagBit = 1;
+    static constexpr std::uint64_t kAddressMask = ((std::uint64_t(1) << 48) - 1) & ~std::uint64_t(15);
+    static constexpr int kRoomShift = 48;
+    static constexpr std::uint32_t kPowerForm = std::uint32_t(1) << 15;
+
+    std::uint64_t Word() const { return m_nWord; }
+    void SetWord(std::uint64_t n) { m_nWord = n; }
+    T* Data() const { return reinterpret_cast<T*>(static_cast<std::uintptr_t>(Word() & kAddressMask)); }
+    std::uint32_t RoomField() const { return static_cast<std::uint32_t>(Word() >> kRoomShift); }
+    // The size of the block, which holds Bytes() / sizeof(T) items.
+    std::size_t Bytes() const
+    {
+        const std::uint32_t nRoom = RoomField();
+        return nRoom < kPowerForm ? std::size_t(nRoom) * sizeof(T) : std::size_t(1) << (nRoom & 63);
+    }
+    // Whether a room of nBytes is kept as it is.
+    static bool KeepsExactly(std::size_t nBytes)
+    {
+        return std::has_single_bit(nBytes) || (nBytes % sizeof(T) == 0 && nBytes / sizeof(T) < kPowerForm);
+    }
+    // The room becomes nBytes (a power of two, or whole items), or where that is not kept as it is
+    // (a shared block of hundreds of thousands of items made the bucket's own again) the power of
+    // two below: a bucket that counts less room than its block has only moves its items sooner,
+    // and gives back less than the block.
+    void SetRoom(std::size_t nBytes)
+    {
+        std::uint64_t nRoom = 0;
+        if (nBytes % sizeof(T) == 0 && nBytes / sizeof(T) < kPowerForm)
+            nRoom = nBytes / sizeof(T);
+        else
+            nRoom = kPowerForm | static_cast<std::uint32_t>(std::bit_width(nBytes) - 1);
+        SetWord((Word() & ~(~std::uint64_t(0) << kRoomShift)) | nRoom << kRoomShift);
+    }
+    // A block of the arena's, with its room; the owner's bit stays.
+    void SetBlock(T* pData, std::size_t nBytes)
+    {
+        const auto nAt = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pData));
+        if ((nAt & ~kAddressMask) != 0)
+            throw std::bad_alloc();
+        SetWord((Word() & ~kAddressMask) | nAt);
+        SetRoom(nBytes);
+    }
+    bool IsFull() const
+    {
+        const std::uint32_t nRoom = RoomField();
+        return nRoom < kPowerForm ? static_cast<std::uint32_t>(m_nSize) >= nRoom
+                                  : (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T) > (std::size_t(1) << (nRoom & 63));
+    }
     // Room for nNeed bytes at least, twice the room there was: in place when the
     // block is the arena's last, otherwise in a new block the items move to.
     [[gnu::noinline]] void Grow(CRecordArena& arena, std::size_t nNeed)
     {
-        const std::size_t nBytes =
-            CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * std::size_t(m_nBytes)));
+        const std::size_t nOld = Bytes();
+        const std::size_t nBytes = CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * nOld));
         if (nBytes > kMostBytes)
             throw std::bad_alloc();
-        if (m_pData && !IsShared() && arena.ResizeLast(m_pData, m_nBytes, nBytes))
+        T* const pOld = Data();
+        if (pOld && !IsShared() && arena.ResizeLast(pOld, nOld, nBytes))
         {
-            m_nBytes = static_cast<std::uint32_t>(nBytes);
+            SetRoom(nBytes);
             return;
         }
         T* pData = static_cast<T*>(arena.Allocate(nBytes));
-        std::copy(m_pData, m_pData + m_nSize, pData);
+        std::copy(pOld, pOld + m_nSize, pData);
         // (A shared block is not the bucket's to give: its owner gives it back.)
         if (!IsShared())
-            arena.GiveBack(m_pData, m_nBytes);
-        m_pData = pData;
-        m_nBytes = static_cast<std::uint32_t>(nBytes);
+            arena.GiveBack(pOld, nOld);
+        SetBlock(pData, nBytes);
     }
 
     static_assert(std::is_trivially_copyable_v<T>, "a bucket moves its items as bytes");
-    T* m_pData = nullptr;
-    int m_nSize = 0;
-    // The size of the block, which holds m_nBytes / sizeof(T) items, and the owner's bit. (No
-    // line holds gigabytes of regions: four bytes for both keep a bucket at 16.)
+    static_assert(sizeof(T) >= 2 && sizeof(T) <= 16, "a bucket's room counts its items");
+    // No line holds gigabytes of regions.
     static constexpr std::size_t kMostBytes = (std::size_t(1) << 31) - 1;
-    std::uint32_t m_nBytes : 31 = 0;
-    std::uint32_t m_bTag : 1 = 0;
+    // (Aligned to four bytes: the bucket is twelve long.)
+    [[gnu::packed, gnu::aligned(4)]] std::uint64_t m_nWord = 0;
+    int m_nSize = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -14,7 +14,7 @@ namespace QM::SyntaxParser
 using QM::Base::CTextPoint;
 
 static_assert(sizeof(SStoreRecord) <= 48, "a store record grew past 48 bytes");
-static_assert(sizeof(TArenaBucket<std::uint64_t>) == 16, "a line's bucket grew past 16 bytes");
+static_assert(sizeof(TArenaBucket<std::uint64_t>) == 12, "a line's bucket grew past 12 bytes");
 
 bool SStoreRecord::IsSame(const SStoreRecord& other) const
 {

@@ -246,7 +246,7 @@ private:
         return std::uint64_t(record.m_nSpan) | std::uint64_t(record.m_nKind) << 32;
     }
     // The record at index x of the bucket (a record's index, not a word's).
-    static SPacked At(const Bucket& bucket, int x)
+    [[gnu::always_inline]] static SPacked At(const Bucket& bucket, int x)
     {
         SPacked record;
         if (IsWide(bucket))

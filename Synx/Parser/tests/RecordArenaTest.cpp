@@ -187,3 +187,211 @@ TEST(RecordArenaTest, MemoryHandedOverKeepsItsBlocksWhileTheArenaGoesOnAfresh)
     Fill(blocks, mark, 2000);
     EXPECT_TRUE(Intact(blocks));
 }
+
+namespace
+{
+
+using TWordBucket = TArenaBucket<std::uint64_t>;
+
+// A bucket with its items as a plain vector keeps them, and copies that share its block.
+struct SModelBucket
+{
+    TWordBucket bucket;
+    std::vector<std::uint64_t> aItems;
+    bool bTag = false;
+    // The copy reading the shared block, with the items it read when it was made.
+    bool bRead = false;
+    TWordBucket reader;
+    std::vector<std::uint64_t> aRead;
+};
+
+} // namespace
+
+// Buckets in one arena through seeded runs of every operation a store makes (appends and inserts,
+// erases, reserves, trims, the owner's bit, shares with copies that read the block while the
+// bucket goes on in a block of its own, reclaims, releases), against plain vectors: every bucket
+// reads its items and bit, a copy reads what it read when it was made, and no two live blocks
+// overlap. A bucket is twelve bytes.
+TEST(RecordArenaTest, BucketsReadAsPlainVectorsThroughRandomRuns)
+{
+    static_assert(sizeof(TWordBucket) == 12);
+    for (unsigned nSeed : {5u, 6u, 7u})
+    {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 random(nSeed);
+        CRecordArena arena;
+        std::vector<SModelBucket> aBuckets(40);
+        std::vector<TWordBucket::SSharedBlock> aGiveBack;
+        std::uint64_t nNext = 1;
+        std::string sLog;
+        const auto Check = [&]
+        {
+            struct SSpan
+            {
+                const std::uint64_t* p;
+                std::size_t n;
+            };
+            std::vector<SSpan> aSpans;
+            for (const SModelBucket& m : aBuckets)
+            {
+                ASSERT_EQ(std::vector<std::uint64_t>(m.bucket.begin(), m.bucket.end()), m.aItems) << sLog;
+                ASSERT_EQ(m.bucket.Tag(), m.bTag) << sLog;
+                if (m.bRead)
+                {
+                    ASSERT_EQ(std::vector<std::uint64_t>(m.reader.begin(), m.reader.end()), m.aRead) << sLog;
+                    aSpans.push_back({m.reader.begin(), m.aRead.size()});
+                }
+                if (!m.aItems.empty() && !(m.bRead && m.reader.begin() == m.bucket.begin()))
+                    aSpans.push_back({m.bucket.begin(), m.aItems.size()});
+            }
+            std::sort(aSpans.begin(), aSpans.end(), [](const SSpan& a, const SSpan& b) { return a.p < b.p; });
+            for (std::size_t i = 1; i < aSpans.size(); ++i)
+                ASSERT_LE(aSpans[i - 1].p + aSpans[i - 1].n, aSpans[i].p) << "blocks overlap; " << sLog;
+        };
+        for (int nStep = 0; nStep < 6000; ++nStep)
+        {
+            SModelBucket& m = aBuckets[random() % aBuckets.size()];
+            // A bucket whose block a copy reads is changed only through a block of its own.
+            const auto Own = [&]
+            {
+                if (m.bucket.IsShared())
+                    aGiveBack.push_back(m.bucket.Unshare(arena));
+            };
+            const unsigned nOp = random() % 12;
+            sLog = "step " + std::to_string(nStep) + " op " + std::to_string(nOp);
+            switch (nOp)
+            {
+            case 0:
+            case 1:
+            case 2:
+                Own();
+                for (int n = 1 + static_cast<int>(random() % (random() % 8 == 0 ? 300 : 4)); n > 0; --n)
+                {
+                    m.bucket.PushBack(arena, nNext);
+                    m.aItems.push_back(nNext++);
+                }
+                break;
+            case 3:
+            {
+                Own();
+                const int nAt = static_cast<int>(random() % (m.aItems.size() + 1));
+                m.bucket.Insert(arena, nAt, nNext);
+                m.aItems.insert(m.aItems.begin() + nAt, nNext++);
+                break;
+            }
+            case 4:
+                if (!m.aItems.empty())
+                {
+                    Own();
+                    const int nFirst = static_cast<int>(random() % m.aItems.size());
+                    const int nLast = nFirst + static_cast<int>(random() % (m.aItems.size() - nFirst + 1));
+                    m.bucket.Erase(nFirst, nLast);
+                    m.aItems.erase(m.aItems.begin() + nFirst, m.aItems.begin() + nLast);
+                }
+                break;
+            case 5:
+                Own();
+                m.bucket.Reserve(arena, static_cast<int>(m.aItems.size() + random() % 40));
+                break;
+            case 6:
+                m.bucket.Trim(arena);
+                break;
+            case 7:
+                m.bTag = !m.bTag;
+                m.bucket.SetTag(m.bTag);
+                break;
+            case 8:
+                // A copy begins to read the block (one at a time, as a run's copy).
+                if (!m.bRead && !m.aItems.empty())
+                {
+                    m.bucket.Share();
+                    m.reader = m.bucket;
+                    m.aRead = m.aItems;
+                    m.bRead = true;
+                }
+                break;
+            case 9:
+                // The copy ends: a block still shared is the bucket's own again.
+                if (m.bRead)
+                {
+                    m.bRead = false;
+                    m.reader = TWordBucket();
+                    m.bucket.Reclaim();
+                }
+                break;
+            case 10:
+                if (m.bucket.IsShared())
+                {
+                    aGiveBack.push_back(m.bucket.LetGo());
+                    m.aItems.clear();
+                    m.bTag = false;
+                }
+                else if (!m.bRead)
+                {
+                    m.bucket.Release(arena);
+                    m.aItems.clear();
+                    m.bTag = false;
+                }
+                break;
+            default:
+                // The blocks no copy reads any more go back.
+                if (std::none_of(aBuckets.begin(), aBuckets.end(), [](const SModelBucket& b) { return b.bRead; }))
+                {
+                    for (const TWordBucket::SSharedBlock& block : aGiveBack)
+                        TWordBucket::GiveBackShared(arena, block);
+                    aGiveBack.clear();
+                }
+                break;
+            }
+            Check();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A bucket keeps its room exactly: trimmed to its items, then emptied in part, it takes as many
+// items again in the same block, whatever their count - also past what the room's exact count
+// holds (32,767 items), where it keeps the power of two it grew to.
+TEST(RecordArenaTest, ABucketTakesAsManyItemsAgainInTheBlockItWasTrimmedTo)
+{
+    for (const int nItems : {1, 2, 3, 7, 8, 9, 1000, 8191, 8192, 32767, 32768, 32769, 300000})
+    {
+        SCOPED_TRACE(nItems);
+        CRecordArena arena;
+        TWordBucket bucket;
+        for (int i = 0; i < nItems; ++i)
+            bucket.PushBack(arena, static_cast<std::uint64_t>(i));
+        bucket.SetTag(true);
+        bucket.Trim(arena);
+        // The next block is carved right after the trimmed one (on 16 bytes), where both lie in the
+        // chunk being filled (a block past a quarter of one is an allocation of its own).
+        TWordBucket next;
+        next.PushBack(arena, 99);
+        const std::uint64_t* const pBlock = bucket.begin();
+        if (nItems <= 1000)
+        {
+            EXPECT_EQ(static_cast<const void*>(next.begin()), static_cast<const void*>(pBlock + (nItems + 1) / 2 * 2))
+                << "trimmed to its items";
+        }
+        const int nGone = (nItems + 1) / 2;
+        bucket.Erase(nItems - nGone, nItems);
+        for (int i = nItems - nGone; i < nItems; ++i)
+            bucket.Insert(arena, i, static_cast<std::uint64_t>(i));
+        EXPECT_EQ(bucket.begin(), pBlock) << "the block stays";
+        ASSERT_EQ(bucket.size(), nItems);
+        for (int i = 0; i < nItems; ++i)
+            ASSERT_EQ(bucket[i], static_cast<std::uint64_t>(i));
+        EXPECT_TRUE(bucket.Tag());
+        EXPECT_EQ(next[0], 99u);
+        // One more moves it, and its items with it.
+        bucket.PushBack(arena, static_cast<std::uint64_t>(nItems));
+        ASSERT_EQ(bucket.size(), nItems + 1);
+        EXPECT_EQ(bucket[nItems], static_cast<std::uint64_t>(nItems));
+        EXPECT_EQ(bucket[0], 0u);
+        EXPECT_TRUE(bucket.Tag());
+        bucket.Release(arena);
+        EXPECT_FALSE(bucket.Tag());
+        EXPECT_TRUE(bucket.empty());
+    }
+}
