@@ -45,6 +45,9 @@ QM::PluginKit::SPluginDescription SVellumTraits::Describe()
     d.sGoToSiteCommandName = L"CGoToVellumSiteCmd";
     d.sGoToSitePath = L"/";
     d.aLibraries = {{L"Vellum3", L"Vellum3", L"CVellum3EnableACCmd", L"VellumData/vellum3_ac.xml"}};
+    // Everything it does follows a document (its previews and their frames), a project or one of
+    // its commands.
+    d.bLoadsOnFirstUse = true;
     return d;
 }
 

@@ -1,10 +1,10 @@
-// A plug-in loaded at its first use, in the running program: the real Blogstead.so over a
+// Plug-ins loaded at their first use, in the running program: the real Blogstead.so over a
 // program folder of the test's own (the program's files linked, the plug-ins' folder a fresh
 // one, so that the offers the program keeps there are the test's), started once to keep the
-// offers and again to find Blogstead waiting. Its menus, toggle, feed, file types and project
-// types are what the start that loaded it showed; a command chosen from the kept offer, a
-// document, a project, the project types asked for and a look-up by name load it; a library
-// that changed is loaded at the start and its offer kept again.
+// offers and again to find Blogstead (and Vellum) waiting. Their menus, toggle, feeds, file
+// types and project types are what the start that loaded them showed; a command chosen from the
+// kept offer, a document, a project, the project types asked for and a look-up by name load
+// them; a library that changed is loaded at the start and its offer kept again.
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectType.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -46,6 +46,7 @@ using QM::Testing::MenuEntry;
 using QM::Testing::SubMenu;
 
 const wchar_t kBlogstead[] = L"Blogstead Plugin";
+const wchar_t kVellum[] = L"Vellum Plugin";
 
 fs::path TestProgramFolder()
 {
@@ -105,7 +106,7 @@ public:
     ~CStart() { m_host.Stop(); }
     CQuillmereApp& App() { return m_host.Get(); }
     HostTest::CRunningHost& Host() { return m_host; }
-    bool Waits() { return App().GetPluginManager()->IsWaiting(kBlogstead); }
+    bool Waits(const wchar_t* szPlugin = kBlogstead) { return App().GetPluginManager()->IsWaiting(szPlugin); }
 
 private:
     HostTest::CRunningHost m_host;
@@ -116,9 +117,10 @@ struct SFace
 {
     VS aPlugins;       // "Plug&ins"
     VS aBlogstead;     // its "Blogstead" submenu
+    VS aVellum;        // the "Vellum" submenu
     VS aToggles;       // "&View" > "Autocomplete for ..."
     VS aToggleIcons;   // the toggles that show a picture
-    VS aCommands;      // Blogstead's command names the command storage knows
+    VS aCommands;      // the two plug-ins' command names the command storage knows
     VS aFeeds;         // the news reader's feeds: title, host, path
     VS aFileTypes;     // the file types: name and extensions
 
@@ -135,7 +137,7 @@ std::wostream& operator<<(std::wostream& out, const VS& a)
 std::string Show(const SFace& face)
 {
     std::wostringstream out;
-    out << L"plug-ins " << face.aPlugins << L"\nblogstead " << face.aBlogstead << L"\ntoggles " << face.aToggles
+    out << L"plug-ins " << face.aPlugins << L"\nblogstead " << face.aBlogstead << L"\nvellum " << face.aVellum << L"\ntoggles " << face.aToggles
         << L"\nicons " << face.aToggleIcons << L"\ncommands " << face.aCommands << L"\nfeeds " << face.aFeeds
         << L"\nfile types " << face.aFileTypes;
     return Win::ToUtf8(out.str());
@@ -147,13 +149,16 @@ SFace FaceOf(CStart& start)
     QMenu* pPlugins = HostTest::TopMenu(start.Host(), QStringLiteral("Plug&ins"));
     face.aPlugins = MenuEntries(pPlugins);
     face.aBlogstead = MenuEntries(SubMenu(pPlugins, QStringLiteral("Blogstead")));
+    face.aVellum = MenuEntries(SubMenu(pPlugins, QStringLiteral("Vellum")));
     QMenu* pToggles = SubMenu(HostTest::TopMenu(start.Host(), QStringLiteral("&View")), QStringLiteral("Autocomplete for ..."));
     face.aToggles = MenuEntries(pToggles);
     if (pToggles)
         for (QAction* pAction : pToggles->actions())
             if (!pAction->icon().isNull())
                 face.aToggleIcons.push_back(pAction->text().toStdWString());
-    for (const wchar_t* szName : {L"CCreateBXProjectCmd", L"CGoToBXSiteCmd", L"CBlogsteadEnableACCmd"})
+    for (const wchar_t* szName : {L"CCreateBXProjectCmd", L"CGoToBXSiteCmd", L"CBlogsteadEnableACCmd",
+                                  L"CVellumModeuleCreatorCmd", L"CVellumComponentCreatorCmd", L"CGoToVellumSiteCmd",
+                                  L"CVellum3EnableACCmd"})
         if (QM::SDK::ICommand* pCmd = HostTest::CommandByName(start.Host(), szName))
             face.aCommands.push_back(std::wstring(szName) + L" " + pCmd->GetCaption() + L" " + pCmd->GetCategory());
     if (auto* pNews = dynamic_cast<QM::News::CRSSReader*>(start.App().GetRSSReader()))
@@ -207,10 +212,12 @@ TEST_F(PluginOfferHost, AWaitingPluginShowsWhatItsLoadedStartShowedAndItsToggleL
     EXPECT_EQ(m_loaded.aBlogstead, (VS{L"Create Project", L"Blogstead Latest News", L"Go to www.blogstead.example", L"-"}));
     EXPECT_NE(std::find(m_loaded.aToggleIcons.begin(), m_loaded.aToggleIcons.end(), L"Blogstead"),
               m_loaded.aToggleIcons.end());
-    EXPECT_EQ(m_loaded.aCommands.size(), 3u);
+    EXPECT_EQ(m_loaded.aCommands.size(), 7u);
+    EXPECT_EQ(m_loaded.aVellum.size(), 5u) << "its three commands, the site and the separator (no feed)";
 
     CStart start(m_program, m_data.Path());
     ASSERT_TRUE(start.Waits()) << "the kept offer fits the library";
+    ASSERT_TRUE(start.Waits(kVellum));
     EXPECT_EQ(FaceOf(start), m_loaded) << "waiting:\n" << Show(FaceOf(start)) << "\nloaded:\n" << Show(m_loaded);
     EXPECT_TRUE(start.Waits()) << "reading the menus and the command storage uses no plug-in";
 
@@ -226,6 +233,7 @@ TEST_F(PluginOfferHost, AWaitingPluginShowsWhatItsLoadedStartShowedAndItsToggleL
     EXPECT_FALSE(toggle()->isChecked());
     toggle()->trigger();
     EXPECT_FALSE(start.Waits());
+    EXPECT_TRUE(start.Waits(kVellum)) << "an entry loads its own plug-in only";
     auto* pParser =
         dynamic_cast<QM::SyntaxParser::IParserComponent*>(start.App().GetComponent(L"IParserComponent").get());
     ASSERT_NE(pParser, nullptr);
@@ -236,6 +244,8 @@ TEST_F(PluginOfferHost, AWaitingPluginShowsWhatItsLoadedStartShowedAndItsToggleL
     ASSERT_NE(toggle(), nullptr);
     EXPECT_FALSE(toggle()->isChecked());
     EXPECT_FALSE(pParser->GetCodeStructure()->HasPreparsed(L"Blogstead")) << "the library detached";
+    EXPECT_NE(start.App().GetPlugin(kVellum), nullptr);
+    EXPECT_FALSE(start.Waits(kVellum));
     // Loaded, the program shows what it showed.
     EXPECT_EQ(FaceOf(start), m_loaded) << "loaded late:\n" << Show(FaceOf(start)) << "\nloaded:\n" << Show(m_loaded);
     EXPECT_EQ(start.App().GetPlugin(kBlogstead)->GetPluginName(), kBlogstead);
@@ -247,6 +257,7 @@ TEST_F(PluginOfferHost, EachFirstUseLoadsTheWaitingPluginBeforeItActs)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GE(m_aTypes.size(), 2u);
     EXPECT_NE(std::find(m_aTypes.begin(), m_aTypes.end(), L"Empty Blogstead Site"), m_aTypes.end());
+    EXPECT_NE(std::find(m_aTypes.begin(), m_aTypes.end(), L"Empty Vellum Site"), m_aTypes.end());
 
     const QM::Testing::CTempFolder site("qm_offer_site");
     const fs::path page = fs::path(site.Path()) / "index.php";
@@ -277,7 +288,14 @@ TEST_F(PluginOfferHost, EachFirstUseLoadsTheWaitingPluginBeforeItActs)
              EXPECT_TRUE(pProject->IsOpened());
          },
          true},
-        {"looked up by name", [](CStart& start) { EXPECT_NE(start.App().GetPlugin(kBlogstead), nullptr); }, false},
+        {"looked up by name",
+         [](CStart& start)
+         {
+             EXPECT_NE(start.App().GetPlugin(kBlogstead), nullptr);
+             EXPECT_TRUE(start.Waits(kVellum)) << "a look-up loads the plug-in looked up only";
+             EXPECT_NE(start.App().GetPlugin(kVellum), nullptr);
+         },
+         false},
     };
     for (const SCase& c : aCases)
     {
@@ -287,8 +305,10 @@ TEST_F(PluginOfferHost, EachFirstUseLoadsTheWaitingPluginBeforeItActs)
         {
             CStart start(m_program, data.Path());
             ASSERT_TRUE(start.Waits());
+            ASSERT_TRUE(start.Waits(kVellum));
             c.fnUse(start);
             EXPECT_FALSE(start.Waits());
+            EXPECT_FALSE(start.Waits(kVellum));
             // Whatever loaded it, the types keep the places they had.
             EXPECT_EQ(ProjectTypeNames(start), m_aTypes);
         }
