@@ -216,7 +216,14 @@ public:
     CMemberDetails(CMemberDetails&&) noexcept = default;
     CMemberDetails& operator=(const CMemberDetails& other)
     {
-        if (this != &other)
+        if (this == &other)
+            return *this;
+        // Details written over details keep the block and the room of its texts: a tree copied
+        // into the nodes of one of its shape (a page's elements, each with its tag's text)
+        // allocates nothing for them.
+        if (m_p && other.m_p && !(*other.m_p == Default()))
+            *m_p = *other.m_p;
+        else
             m_p = Copy(other.m_p.get());
         return *this;
     }

@@ -109,6 +109,61 @@ TEST(MemberDetails, ANodeCopiedKeepsItsDetailsApartFromTheOriginal)
 // Random writes, whole assignments, copies, moves and swaps over four details against four plain
 // values: each reads as its model after every step, and one whose model is default after a copy
 // or a whole assignment holds no block.
+// Details assigned over a node's details (a tree copied into the nodes of the last one) are
+// written into the block it has, texts and all, so that the copy allocates nothing for them;
+// default details assigned leave no block, and a node without a block gets one only for details
+// that are not default.
+TEST(MemberDetails, DetailsAssignedOverDetailsAreWrittenIntoTheBlockThereIs)
+{
+    SPhpMemberInfo tag;
+    tag.m_sValue = L"<div class=\"entry-content wp-block-post-content\">";
+    tag.m_sType = L"element";
+    SPhpMemberInfo other;
+    other.m_sType = L"a type long enough to need a block of its own";
+    other.m_aParams = {L"$a", L"$b"};
+    struct SCase
+    {
+        const char* szWhat;
+        const SPhpMemberInfo* pTarget; // null: no block
+        const SPhpMemberInfo* pSource; // null: no block; default: a block of default details
+        bool bBlock;
+        bool bSameBlock;
+    };
+    const SPhpMemberInfo none;
+    const SCase aCases[] = {
+        {"none over none", nullptr, nullptr, false, false},
+        {"details over none", nullptr, &tag, true, false},
+        {"none over details", &tag, nullptr, false, false},
+        {"default details over details", &tag, &none, false, false},
+        {"details over details", &other, &tag, true, true},
+        {"the same details over details", &tag, &tag, true, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        CMemberDetails target, source;
+        if (c.pTarget)
+            target = *c.pTarget;
+        if (c.pSource == &none)
+            source.Edit();
+        else if (c.pSource)
+            source = *c.pSource;
+        const SPhpMemberInfo* pBefore = target.HasBlock() ? &*target : nullptr;
+        target = source;
+        EXPECT_EQ(*target, c.pSource ? *c.pSource : none);
+        EXPECT_EQ(target.HasBlock(), c.bBlock);
+        if (c.bSameBlock)
+        {
+            EXPECT_EQ(&*target, pBefore);
+        }
+        // The copy stands apart from the source.
+        if (source.HasBlock() && target.HasBlock())
+        {
+            EXPECT_NE(&*target, &*source);
+        }
+    }
+}
+
 TEST(MemberDetails, RandomWritesCopiesAndMovesReadAsAModelOfPlainDetails)
 {
     std::mt19937 random(224);

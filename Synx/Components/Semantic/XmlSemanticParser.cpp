@@ -144,13 +144,42 @@ void CXmlSemanticParser::Reset(bool)
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
     const bool bAtHome = std::this_thread::get_id() == m_home;
-    LetGoOfNodes(m_tree, bAtHome == m_bBuiltAtHome);
+    // A parser that stores keeps its last tree while the pass builds the next: the keeper takes
+    // the nodes the pass builds, and the parser goes on reading a copy written over the last
+    // tree's nodes (see OnParseFinished). A page's thousands of elements are then neither
+    // allocated for the copy nor freed here, and no other side's heap takes them back (a worker's
+    // pass, then a whole parse on the document's thread). A tree already kept (a pass stopped
+    // before its store, or a second Reset of one pass) lets go of this one.
+    if (m_lastTree.empty() && m_pKeeper && m_bStoresResults)
+        m_lastTree.Exchange(m_tree);
+    else
+        LetGoOfNodes(m_tree, bAtHome == m_bBuiltAtHome);
     m_bBuiltAtHome = bAtHome;
     m_aSaved.clear();
     m_bEndsMoved = false;
     m_Stack.clear();
     m_Stack.push_back(m_tree.append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE)));
     m_ptTagStart = m_ptLastProcessed = m_ptLastEnd = m_ptLastTagEnd = m_ptStyleStart = CTextPoint(0, 0);
+}
+
+void CXmlSemanticParser::OnParseFinished()
+{
+    if (m_lastTree.empty())
+    {
+        StoreResults(false);
+        return;
+    }
+    m_lastTree = m_tree;
+    StoreResults(false, true);
+    // A keeper that copies what it is given (one without taking) leaves the tree built here.
+    if (!m_tree.empty())
+    {
+        m_lastTree.clear();
+        return;
+    }
+    m_tree.Exchange(m_lastTree);
+    // The stack named nodes of the tree the keeper took.
+    m_Stack.assign(1, m_tree.begin());
 }
 
 CXmlSemanticParser::iterator CXmlSemanticParser::Top() const

@@ -35,7 +35,9 @@ public:
     void Reset(bool bFull) override;
     bool OnRegion(const SStateRegion& region) override;
     void OnParseEnd() override;
-    void OnParseFinished() override { StoreResults(false); }
+    // Stores the whole tree (every pass is whole): the keeper takes the nodes built, the parser
+    // keeps a copy of them.
+    void OnParseFinished() override;
 
     bool IsXmlMode() const { return m_bXmlMode; }
     // Every region goes through each step in turn and moves the open elements' ends at once: the
@@ -75,6 +77,9 @@ private:
     void SetKind(iterator node, int nKind);
     std::wstring TextOf(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
 
+    // The parser's last tree while a pass builds the next one, whose copy goes into its nodes
+    // (see Reset); empty between passes.
+    CSemanticTree m_lastTree;
     std::vector<iterator> m_Stack;
     // The kinds that nodes had before the pass gave them others, for a pass stopped early.
     std::vector<std::pair<iterator, int>> m_aSaved;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace FactoryKit;
@@ -181,6 +182,69 @@ TEST_F(PageTreeQuickEditsTest, StyleValuesWrittenInQuickSuccessionLeaveTheTreeOf
     }
 }
 
+// The parser's own tree and the stored one hold nodes of their own after a pass on either side:
+// an edit moves the stored tree at once and leaves the parser's as the pass read the text, and
+// the next pass on either side (which builds over its last tree's nodes) leaves the stored tree
+// whole and alone too.
+TEST_F(PageTreeQuickEditsTest, APassLeavesTheParserATreeOfItsOwnBesideTheStoredOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    QM::Editor::IViewEdit* pEdit = DocTest::ViewEditOf(m_pHost);
+    ASSERT_NE(pEdit, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
+    const auto* pOwn = dynamic_cast<const CSemanticTree*>(m_pDocument->GetSemanticParser(L"HTML")->GetSemanticTree());
+    ASSERT_NE(pOwn, nullptr);
+    const auto Shared = [&]
+    {
+        CStructuresLock lock(*pKeeper);
+        const CSemanticTree* pStored = pKeeper->GetSemanticTreeUnlocked(L"HTML");
+        std::set<const void*> setStored;
+        for (auto n = pStored ? pStored->begin() : nullptr; n; n = CSemanticTree::next(n))
+            setStored.insert(n);
+        int nShared = 0;
+        for (auto n = pOwn->begin(); n; n = CSemanticTree::next(n))
+            nShared += int(setStored.count(n));
+        return nShared;
+    };
+    // Each element typed before the first paragraph, then read by the worker's pass or by a whole
+    // parse here.
+    const struct
+    {
+        const wchar_t* pszElement;
+        bool bWhole;
+    } aSteps[] = {{L"<b>x</b>", false}, {L"<i>y</i>", true}, {L"<em>z</em>", true}, {L"<br>", false},
+                  {L"<span>w</span>", false}, {L"<u>v</u>", true}};
+    for (const auto& step : aSteps)
+    {
+        SCOPED_TRACE(Win::ToUtf8(step.pszElement) + (step.bWhole ? " (whole)" : " (worker)"));
+        std::wstring sText = DocTest::TextOf(m_pHost);
+        QM::Editor::CTextIterator at = At(pEdit, PointAt(sText, sText.find(L"<p id")));
+        pBuffer->InsertText(at, step.pszElement);
+        if (step.bWhole)
+            m_pDocument->Parse(true);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return CaughtUp(); }));
+        sText = DocTest::TextOf(m_pHost);
+        const std::wstring sWhole = WholeParse(sText, StoredTree);
+        ASSERT_EQ(StoredTree(*m_pDocument), sWhole);
+        // No edit since the pass: the parser holds what it stored.
+        ASSERT_EQ(OwnTree(*m_pDocument), sWhole);
+        EXPECT_EQ(Shared(), 0);
+        // A line put in front of the body moves every stored element down at once; the parser's
+        // tree stays as its pass read the text until the next pass.
+        const std::wstring sOwn = OwnTree(*m_pDocument);
+        const CTextPoint body = PointAt(sText, sText.find(L"<body>"));
+        QM::Editor::CTextIterator lineAt = At(pEdit, body);
+        pBuffer->InsertText(lineAt, L"\n");
+        EXPECT_EQ(OwnTree(*m_pDocument), sOwn);
+        EXPECT_EQ(StoredTree(*m_pDocument), WholeParse(DocTest::TextOf(m_pHost), StoredTree));
+        QM::Editor::CTextIterator from = At(pEdit, body);
+        QM::Editor::CTextIterator to = At(pEdit, CTextPoint(0, body.y + 1));
+        pBuffer->DeleteText(from, to);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return CaughtUp(); }));
+    }
+}
+
 // Elements typed into the page's texts and taken away again, and letters typed (which the element
 // tree passes over), each followed at random by nothing, the worker's pass, a short turn of the
 // loop or a whole parse asked for here at once: the tree a pass builds on one thread is let go of
@@ -265,6 +329,8 @@ TEST_F(PageTreeQuickEditsTest, ElementsTypedAndTakenAwayWithPassesOnBothThreadsL
             ++nWholeRounds;
             ASSERT_EQ(OwnTree(*pDocument), WholeParse(sText, OwnTree)) << Win::ToUtf8(sText);
             ASSERT_EQ(StoredTree(*pDocument), WholeParse(sText, StoredTree)) << Win::ToUtf8(sText);
+            // Nothing typed since the parse: the parser holds what it stored.
+            ASSERT_EQ(OwnTree(*pDocument), StoredTree(*pDocument)) << Win::ToUtf8(sText);
         }
         ASSERT_TRUE(DocTest::PumpUntil(caughtUp));
         ASSERT_EQ(StoredTree(*pDocument), WholeParse(sText, StoredTree)) << Win::ToUtf8(sText);
