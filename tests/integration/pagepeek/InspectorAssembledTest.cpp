@@ -55,6 +55,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -531,6 +532,7 @@ TEST_F(AssembledHost, AClickedHeadingShowsItsRulesInCascadeOrderWithTheLoserStru
     Shot(pSheet, "inspector-after");
     // Another element and the heading again: the pane shows the sheet's rule as it now is.
     ASSERT_TRUE(ClickElement(L"para"));
+    ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
     ASSERT_TRUE(ClickElement(L"head"));
     EXPECT_TRUE(PaneShows(L"rgb(0, 0, 250)")) << Narrow(PaneText());
     ASSERT_TRUE(pSheetEdit->GetUndoRedo()->CanUndo());
@@ -647,6 +649,43 @@ TEST_F(AssembledHost, ALinkedSheetsRuleChangedOutsideThePaneShowsInItOnceTheShee
         << Narrow(TextOf(pSheet));
     EXPECT_NE(TextOf(pSheet).find(L"\ntd { padding: 2px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
     EXPECT_EQ(TextOf(pSheet).find(L"rgb(0, 0, 20)"), std::wstring::npos) << Narrow(TextOf(pSheet));
+}
+
+// Keys typed into a linked sheet's value in the pane, one at a time: each reaches the sheet, and
+// once the sheet's parse of it is taken the pane is at rest again (its content no longer "being
+// edited"), with the keys in it; the next key is written as well, and the page follows.
+TEST_F(AssembledHost, AKeyTypedIntoALinkedSheetsValueLeavesThePaneAtRestOnceTheSheetHasIt)
+{
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickedWithTheSheetOpen(L"head", L"rgb(0, 0, 20)", pSheet));
+    for (const auto& [szAfter, szKey, szWritten] :
+         {std::tuple{L"rgb(0, 0, 2", "5", L"rgb(0, 0, 250)"}, std::tuple{L"rgb(0, 0, 25", "1", L"rgb(0, 0, 2510)"}})
+    {
+        SCOPED_TRACE(szKey);
+        ASSERT_NO_FATAL_FAILURE(TypedAfterReachTheSheet(szAfter, szKey, pSheet, szWritten));
+        EXPECT_TRUE(PaneShows(std::wstring(L"color : ") + szWritten))
+            << "the pane's state " << Storage()->GetDynCSSManager()->GetDynContent()->GetState() << "\n"
+            << Narrow(PaneText());
+    }
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 255)"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"color"));
+}
+
+// An edit of the linked sheet in its own editor that leaves the shown element's rules as they
+// were: once the sheet's parse is taken, a key typed into the pane still reaches the sheet.
+TEST_F(AssembledHost, AKeyTypedAfterTheLinkedSheetWasEditedElsewhereWithoutChangingTheShownRulesReachesTheSheet)
+{
+    QM::SDK::IDocument* pSheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ClickedWithTheSheetOpen(L"head", L"rgb(0, 0, 20)", pSheet));
+    const int nAt = int(std::string("td { padding: ").size());
+    CCSSRuleCodeChanger::ReplaceRange(pSheet->GetActiveView()->GetViewEdit(), {nAt, 3}, {nAt + 1, 3}, L"3");
+    ASSERT_NE(TextOf(pSheet).find(L"\ntd { padding: 3px }\n"), std::wstring::npos) << Narrow(TextOf(pSheet));
+    ASSERT_NE(InspectorTest::ParseNow(pSheet, L"CSS"), nullptr);
+    DocTest::Pump(300);
+    EXPECT_TRUE(PaneShows(L"color : rgb(0, 0, 20)")) << Narrow(PaneText());
+    ASSERT_NO_FATAL_FAILURE(TypedAfterReachTheSheet(L"rgb(0, 0, 2", "5", pSheet, L"rgb(0, 0, 250)"));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
+        << Narrow(Computed(L"head", L"color"));
 }
 
 // An element that no rule reaches shows an empty pane; a rule the sheet is given for it in its own
@@ -939,7 +978,11 @@ TEST_F(AssembledHost, ALinkedSheetsValueEmptiedInThePaneAndTypedAnewEndsInTheShe
     for (const auto& round : rounds)
     {
         SCOPED_TRACE(std::string(round.szGone) + " to " + round.szNew);
+        // The paragraph shown first: the pane at rest with the heading's value would meet the
+        // wait below before the heading's click is taken, and that show would then take the
+        // caret away from the keys.
         ASSERT_TRUE(ClickElement(L"para"));
+        ASSERT_TRUE(PaneShows(L"padding")) << Narrow(PaneText());
         ASSERT_TRUE(ClickElement(L"head"));
         const std::wstring sGone(round.szGone, round.szGone + std::strlen(round.szGone));
         ASSERT_TRUE(PaneShows(sGone)) << Narrow(PaneText());
@@ -1684,6 +1727,8 @@ TEST_F(AssembledHost, ADigitTypedAfterAPickRightAfterTheSwitchGoesIntoTheSheet)
     ASSERT_NO_FATAL_FAILURE(TypedAfterReachTheSheet(L"rgb(0, 0, 2", "5", pSheet, L"rgb(0, 0, 250)"));
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Computed(L"head", L"color") == L"rgb(0, 0, 250)"; }, kPageWaitMs))
         << Narrow(Computed(L"head", L"color"));
+    // The pane at rest again, with the digit.
+    EXPECT_TRUE(PaneShows(L"rgb(0, 0, 250)")) << Narrow(PaneText());
 }
 
 } // namespace InspectorAssembledTest

@@ -148,6 +148,15 @@ void CDynCSSCodeContentHighLighter::WatchEdits()
 void CDynCSSCodeContentHighLighter::ShowAgain()
 {
     const std::shared_ptr<IContentNode> pShown = m_pShown.lock();
+    if (m_bEditedSinceShown && m_pCodeContent && m_pCodeContent->HoldsWrittenText())
+    {
+        // Edited since its show, and the sheet's parse of its last write is in: every key is in
+        // the sheet, the pane is at rest (left "being edited" for good). Its text stays: built
+        // anew from the sheet, the section may read otherwise than the keys left it (a value
+        // half typed), and writing it over the pane took the caret, and the next keys, away.
+        m_pCodeContent->SetState(0);
+        return;
+    }
     if (!pShown || !m_pSourceContent || !m_pBindStorage || !ShowsLastSection())
         return;
     CNodeBindStorage::BindPtr pBind;

@@ -59,8 +59,9 @@ public:
     // source, and filling it from rules read before they were taken back would bring them back.
     bool ShowsLastSection() const;
     // The element last shown, shown again ("PostFill") from the rules its sheets give now: its
-    // sections are built anew by the selection's fillers. Nothing when the pane was edited since
-    // or that element's bind is gone.
+    // sections are built anew by the selection's fillers. Nothing when that element's bind is
+    // gone, nor when the pane was edited since: at rest (state 0) once the source has every key
+    // of it, else as it is.
     void ShowAgain();
 
     // The rules' text and a last line break: never empty.
