@@ -11,9 +11,11 @@
 #include "Win/Gui/QtConvert.h"
 
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
@@ -304,6 +306,63 @@ void CToolBarButton::ShowOnBar()
         m_pGapAction->setVisible(IsOnBar());
 }
 
+namespace
+{
+
+// The face of a button with a picture of the shared list, taken from the list when the button is
+// first painted (or its pixmap first asked for), not when the button is made: a program makes
+// every bar's buttons at its start, those of the bars behind tabs and the hidden ones among them,
+// and the list reads a picture from its resource only when it is first wanted.
+class CPendingPictureEngine : public QIconEngine
+{
+public:
+    CPendingPictureEngine(int nImage, COLORREF crTransparent) : m_nImage(nImage), m_crTransparent(crTransparent) {}
+
+    void paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State eState) override
+    {
+        Icon().paint(pPainter, rect, Qt::AlignCenter, eMode, eState);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode eMode, QIcon::State eState) override
+    {
+        return Icon().pixmap(size, eMode, eState);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode eMode, QIcon::State eState) override
+    {
+        if (m_bRead)
+            return m_icon.actualSize(size, eMode, eState);
+        // The list's picture size, as a pixmap's icon gives it, without reading the picture.
+        QSize actual(CToolBarImages::kImageSize, CToolBarImages::kImageSize);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+    QList<QSize> availableSizes(QIcon::Mode eMode, QIcon::State eState) override
+    {
+        return Icon().availableSizes(eMode, eState);
+    }
+    bool isNull() override { return m_bRead ? m_icon.isNull() : false; }
+    QIconEngine* clone() const override { return new CPendingPictureEngine(*this); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!m_bRead)
+        {
+            const QImage image = CToolBarImages::Get().GetImage(m_nImage, m_crTransparent);
+            m_icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+            m_bRead = true;
+        }
+        return m_icon;
+    }
+
+    int m_nImage;
+    COLORREF m_crTransparent;
+    bool m_bRead = false;
+    QIcon m_icon;
+};
+
+} // namespace
+
 void CToolBarButton::UpdateButtonWidget()
 {
     // A button placed off the bar stays off it when its text or state changes.
@@ -315,15 +374,27 @@ void CToolBarButton::UpdateButtonWidget()
             m_pWidget->setEnabled(!(m_nStyle & TBBS_DISABLED));
         return;
     }
-    QImage image = ButtonImage();
-    // A button placed narrower than its picture shows the middle of it, as a bar draws a picture
-    // clipped to its button, rather than the whole picture shrunk to a smudge.
-    if (const int cxPlaced = int(m_rcUser.right - m_rcUser.left);
-        !image.isNull() && m_bPlacedByUser && cxPlaced > 2 && image.width() > cxPlaced)
-        image = image.copy((image.width() - (cxPlaced - 2)) / 2, 0, cxPlaced - 2, image.height());
-    pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    const int cxPlaced = int(m_rcUser.right - m_rcUser.left);
+    const bool bClipped = m_bPlacedByUser && cxPlaced > 2 && cxPlaced < CToolBarImages::kImageSize;
+    QImage image;
+    bool bPicture = false;
+    if (!m_bLocked && !bClipped && m_nImage >= 0 && m_nImage < CToolBarImages::Get().GetCount())
+    {
+        pButton->setIcon(QIcon(new CPendingPictureEngine(m_nImage, m_crTransparent)));
+        bPicture = true;
+    }
+    else
+    {
+        image = ButtonImage();
+        // A button placed narrower than its picture shows the middle of it, as a bar draws a picture
+        // clipped to its button, rather than the whole picture shrunk to a smudge.
+        if (!image.isNull() && m_bPlacedByUser && cxPlaced > 2 && image.width() > cxPlaced)
+            image = image.copy((image.width() - (cxPlaced - 2)) / 2, 0, cxPlaced - 2, image.height());
+        pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        bPicture = !image.isNull();
+    }
     pButton->setText(ButtonText(GetShownText()));
-    if (image.isNull())
+    if (!bPicture)
         pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else
         pButton->setToolButtonStyle(m_bText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);

@@ -294,6 +294,9 @@ struct SPendingStrip
     int cy = 0;
     COLORREF crMask = CLR_NONE;
     int nCells = 0; // as the header says
+    // Read as a loaded bitmap is (in the layer's pixel formats) before it is cut: the cells of a
+    // bitmap's resource added to a list before the bitmap was read.
+    bool bAsBitmap = false;
 
     // Every cell, cut once and kept (a list that draws any of its images holds them all).
     const std::vector<QImage>& Cells()
@@ -326,6 +329,12 @@ private:
         if (!bSourceRead)
         {
             source = ReadImage(sPath, nullptr);
+            if (bAsBitmap && !source.isNull())
+                source.convertTo(WorkFormat(source));
+            // In the format the cutting reads, once: cells cut one at a time would convert the
+            // whole strip each time.
+            if (!source.isNull() && source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32)
+                source.convertTo(QImage::Format_ARGB32);
             bSourceRead = true;
         }
         return source;
@@ -400,6 +409,18 @@ bool IconImages(HICON hIcon, std::vector<QImage>* pImages)
     }
     *pImages = icon.aImages;
     return !pImages->empty();
+}
+
+// The strip and cell of an icon whose picture is not read yet; false for any other.
+bool PendingIconCell(HICON hIcon, std::shared_ptr<SPendingStrip>* pStrip, int* pnCell)
+{
+    std::lock_guard lock(g_iconMutex);
+    auto it = g_icons.find(reinterpret_cast<std::uintptr_t>(hIcon));
+    if (it == g_icons.end() || !it->second.pStrip)
+        return false;
+    *pStrip = it->second.pStrip;
+    *pnCell = it->second.nCell;
+    return true;
 }
 
 } // namespace
@@ -563,7 +584,20 @@ namespace
 struct SBitmapData
 {
     QImage image;
+    // A numbered resource not read yet: its path and the size its header gives. Most bitmaps a
+    // start loads only go into image lists whose pictures are drawn later, if at all; such a
+    // list takes the resource's cells as it draws them (CImageList::Add), and anything that looks
+    // at the pixels reads them here, once.
+    QString sPending;
+    QSize pendingSize;
+    std::mutex mutex;
+    bool bRead = false;
 };
+
+SBitmapData* BitmapData(const std::shared_ptr<void>& pData)
+{
+    return static_cast<SBitmapData*>(pData.get());
+}
 
 } // namespace
 
@@ -572,7 +606,16 @@ bool CBitmap::LoadBitmap(UINT nID, std::wstring_view sModule)
     const std::wstring sPath = FindResource(L"bitmap", nID, sModule);
     if (sPath.empty())
         return false;
-    QImage image = ReadImage(ToQString(sPath), nullptr);
+    const QString sQPath = ToQString(sPath);
+    if (const auto size = HeaderSize(sQPath))
+    {
+        auto pData = std::make_shared<SBitmapData>();
+        pData->sPending = sQPath;
+        pData->pendingSize = *size;
+        m_pData = std::move(pData);
+        return true;
+    }
+    QImage image = ReadImage(sQPath, nullptr);
     return !image.isNull() && AdoptImage(std::move(image));
 }
 
@@ -611,6 +654,8 @@ bool CBitmap::LoadFromFile(const std::wstring& sPath, std::wstring* pError)
 
 SIZE CBitmap::GetSize() const
 {
+    if (const SBitmapData* pData = BitmapData(m_pData); pData && !pData->sPending.isEmpty())
+        return SIZE{pData->pendingSize.width(), pData->pendingSize.height()};
     const QImage* pImage = GetImage();
     return pImage ? SIZE{pImage->width(), pImage->height()} : SIZE{};
 }
@@ -661,8 +706,45 @@ bool CBitmap::AdoptImage(QImage image)
 
 QImage* CBitmap::GetImage() const
 {
-    return m_pData ? &static_cast<SBitmapData*>(m_pData.get())->image : nullptr;
+    SBitmapData* pData = BitmapData(m_pData);
+    if (!pData)
+        return nullptr;
+    if (!pData->sPending.isEmpty())
+    {
+        std::lock_guard lock(pData->mutex);
+        if (!pData->bRead)
+        {
+            QImage image = ReadImage(pData->sPending, nullptr);
+            if (!image.isNull())
+                image.convertTo(WorkFormat(image));
+            pData->image = std::move(image);
+            pData->bRead = true;
+        }
+        // (A resource whose header was whole but whose pixels are not is no bitmap.)
+        if (pData->image.isNull())
+            return nullptr;
+    }
+    return &pData->image;
 }
+
+namespace
+{
+
+// The resource of a bitmap loaded and not read yet, with its size; empty for any other.
+QString PendingPath(const CBitmap& bitmap, QSize* pSize)
+{
+    const SBitmapData* pData = static_cast<const SBitmapData*>(bitmap.GetSafeHandle());
+    if (!pData || pData->sPending.isEmpty())
+        return {};
+    // (Read already: the pixels may have been drawn on since.)
+    std::lock_guard lock(const_cast<SBitmapData*>(pData)->mutex);
+    if (pData->bRead)
+        return {};
+    *pSize = pData->pendingSize;
+    return pData->sPending;
+}
+
+} // namespace
 
 // ---- CImageList --------------------------------------------------------------------------
 
@@ -679,12 +761,28 @@ struct CImageList::SPrivate
     // read from several threads stay safe as they were.
     std::shared_ptr<SPendingStrip> pPending;
     bool bLazy = false;
+    // Images added from a resource not read yet (a bitmap just loaded, an icon of such a list):
+    // by index, the strip and cell each is cut from when it is first drawn or looked at; empty
+    // while there were none, else as long as aImages (a null strip where the image is there).
+    // A list holds the pictures of all its commands, of which a start draws few.
+    struct SPendingCell
+    {
+        std::shared_ptr<SPendingStrip> pStrip;
+        int nCell = -1;
+    };
+    std::vector<SPendingCell> aPendingCells;
 
-    // The images, the strip's read in if it was pending.
+    // The images, the strip's read in if it was pending (cells added pending stay so).
     std::vector<QImage>& Images();
+    // Image nImage (in range), read if it was pending.
+    const QImage& Image(int nImage);
     int Count();
     // Appends the cells; the index of the first, -1 when there are none.
     int Append(const std::vector<QImage>& aCells);
+    // Appends nCount cells of the strip from nFirst, read when each is first wanted.
+    int AppendPending(const std::shared_ptr<SPendingStrip>& pStrip, int nFirst, int nCount);
+    // The image nImage no longer waits for its cell (it was replaced).
+    void Settled(int nImage);
 };
 
 namespace
@@ -769,6 +867,19 @@ int CImageList::SPrivate::Count()
     return int(aImages.size());
 }
 
+const QImage& CImageList::SPrivate::Image(int nImage)
+{
+    std::vector<QImage>& aAll = Images();
+    std::lock_guard lock(g_stripMutex);
+    if (std::size_t(nImage) < aPendingCells.size() && aPendingCells[std::size_t(nImage)].pStrip)
+    {
+        SPendingCell& pending = aPendingCells[std::size_t(nImage)];
+        aAll[std::size_t(nImage)] = pending.pStrip->Cell(pending.nCell);
+        pending = SPendingCell{};
+    }
+    return aAll[std::size_t(nImage)];
+}
+
 int CImageList::SPrivate::Append(const std::vector<QImage>& aCells)
 {
     if (aCells.empty())
@@ -776,7 +887,28 @@ int CImageList::SPrivate::Append(const std::vector<QImage>& aCells)
     std::vector<QImage>& aAll = Images();
     const int nFirst = int(aAll.size());
     aAll.insert(aAll.end(), aCells.begin(), aCells.end());
+    if (!aPendingCells.empty())
+        aPendingCells.resize(aAll.size());
     return nFirst;
+}
+
+int CImageList::SPrivate::AppendPending(const std::shared_ptr<SPendingStrip>& pStrip, int nFirst, int nCount)
+{
+    if (nCount <= 0)
+        return -1;
+    std::vector<QImage>& aAll = Images();
+    const int nIndex = int(aAll.size());
+    aAll.resize(aAll.size() + std::size_t(nCount));
+    aPendingCells.resize(std::size_t(nIndex));
+    for (int i = 0; i < nCount; ++i)
+        aPendingCells.push_back(SPendingCell{pStrip, nFirst + i});
+    return nIndex;
+}
+
+void CImageList::SPrivate::Settled(int nImage)
+{
+    if (std::size_t(nImage) < aPendingCells.size())
+        aPendingCells[std::size_t(nImage)] = SPendingCell{};
 }
 
 CImageList::CImageList() : m_p(std::make_unique<SPrivate>()) {}
@@ -868,7 +1000,23 @@ bool CImageList::GetIconSize(int* pcx, int* pcy) const
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
 {
-    if (!IsCreated() || !pbmImage || !pbmImage->GetImage())
+    if (!IsCreated() || !pbmImage)
+        return -1;
+    // A resource loaded and not read yet: its cells are cut from it as they are wanted, the same
+    // cells as now (nothing can draw on a bitmap that was never read).
+    QSize size;
+    if (const QString sPath = PendingPath(*pbmImage, &size); !sPath.isEmpty())
+    {
+        auto pStrip = std::make_shared<SPendingStrip>();
+        pStrip->sPath = sPath;
+        pStrip->cx = m_p->cx;
+        pStrip->cy = m_p->cy;
+        pStrip->crMask = crMask;
+        pStrip->nCells = size.width() / m_p->cx;
+        pStrip->bAsBitmap = true;
+        return m_p->AppendPending(pStrip, 0, pStrip->nCells);
+    }
+    if (!pbmImage->GetImage())
         return -1;
     return m_p->Append(CellsWithMaskColour(*pbmImage->GetImage(), m_p->cx, m_p->cy, crMask));
 }
@@ -886,17 +1034,39 @@ int CImageList::Add(const CImageList& source)
     if (!IsCreated() || !source.IsCreated() || &source == this || source.m_p->cx != m_p->cx ||
         source.m_p->cy != m_p->cy)
         return -1;
-    return m_p->Append(source.m_p->Images());
+    const std::vector<QImage>& aSource = source.m_p->Images();
+    std::vector<SPrivate::SPendingCell> aSourcePending;
+    {
+        std::lock_guard lock(g_stripMutex);
+        aSourcePending = source.m_p->aPendingCells;
+    }
+    const int nFirst = m_p->Append(aSource);
+    if (nFirst >= 0 && !aSourcePending.empty())
+    {
+        // The source's pictures not read yet are read in this list when it wants them.
+        aSourcePending.resize(aSource.size());
+        m_p->aPendingCells.resize(std::size_t(nFirst));
+        m_p->aPendingCells.insert(m_p->aPendingCells.end(), aSourcePending.begin(), aSourcePending.end());
+    }
+    return nFirst;
 }
 
 int CImageList::Add(HICON hIcon)
 {
     if (!IsCreated())
         return -1;
+    // An icon of a list's picture not read yet, of this list's size: read when this list wants it.
+    std::shared_ptr<SPendingStrip> pStrip;
+    int nCell = -1;
+    if (PendingIconCell(hIcon, &pStrip, &nCell) && pStrip->cx == m_p->cx && pStrip->cy == m_p->cy &&
+        nCell >= 0 && nCell < pStrip->nCells)
+        return m_p->AppendPending(pStrip, nCell, 1);
     const QImage image = GetIconImage(hIcon, m_p->cx, m_p->cy);
     if (image.isNull())
         return -1;
     std::vector<QImage>& aImages = m_p->Images();
+    if (!m_p->aPendingCells.empty())
+        m_p->aPendingCells.resize(aImages.size() + 1);
     aImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return int(aImages.size()) - 1;
 }
@@ -911,6 +1081,7 @@ bool CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
     if (aCells.empty())
         return false;
     m_p->aImages[std::size_t(nImage)] = aCells.front();
+    m_p->Settled(nImage);
     return true;
 }
 
@@ -926,6 +1097,7 @@ int CImageList::Replace(int nImage, HICON hIcon)
     if (image.isNull())
         return -1;
     m_p->aImages[std::size_t(nImage)] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_p->Settled(nImage);
     return nImage;
 }
 
@@ -937,11 +1109,14 @@ bool CImageList::Remove(int nImage)
     if (nImage == -1)
     {
         aImages.clear();
+        m_p->aPendingCells.clear();
         return true;
     }
     if (nImage < 0 || nImage >= int(aImages.size()))
         return false;
     aImages.erase(aImages.begin() + nImage);
+    if (std::size_t(nImage) < m_p->aPendingCells.size())
+        m_p->aPendingCells.erase(m_p->aPendingCells.begin() + nImage);
     return true;
 }
 
@@ -955,6 +1130,12 @@ HICON CImageList::ExtractIcon(int nImage) const
         if (m_p->pPending)
             return RegisterPendingIcon(m_p->pPending, nImage);
     }
+    {
+        std::lock_guard lock(g_stripMutex);
+        if (std::size_t(nImage) < m_p->aPendingCells.size())
+            if (const SPrivate::SPendingCell& pending = m_p->aPendingCells[std::size_t(nImage)]; pending.pStrip)
+                return RegisterPendingIcon(pending.pStrip, pending.nCell);
+    }
     return CreateIconFromImage(m_p->aImages[std::size_t(nImage)]);
 }
 
@@ -962,7 +1143,7 @@ bool CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) const
 {
     if (!pDC || !IsCreated() || nImage < 0 || nImage >= int(m_p->Images().size()))
         return false;
-    QImage image = m_p->aImages[std::size_t(nImage)];
+    QImage image = m_p->Image(nImage);
     if (nStyle & ILD_MASK)
     {
         QImage mask(image.size(), QImage::Format_RGB32);
@@ -1007,7 +1188,7 @@ QImage CImageList::GetImage(int nImage) const
 {
     if (!IsCreated() || nImage < 0 || nImage >= int(m_p->Images().size()))
         return QImage();
-    return m_p->aImages[std::size_t(nImage)];
+    return m_p->Image(nImage);
 }
 
 } // namespace Win

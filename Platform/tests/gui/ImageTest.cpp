@@ -325,6 +325,227 @@ TEST(ImageTest, AStripReadLaterGivesTheSameImagesAndIcons)
     EXPECT_EQ(Px(removed.GetImage(1), 4, 4), kBlue);
 }
 
+namespace
+{
+
+// A numbered bitmap read at once (its pixels looked at), as every loaded bitmap was.
+CBitmap ReadBitmap(UINT nID, const wchar_t* pszModule)
+{
+    CBitmap bitmap;
+    if (bitmap.LoadBitmap(nID, pszModule))
+        bitmap.GetImage();
+    return bitmap;
+}
+
+// What a list draws of its image at its own size, on grey (transparent pixels show the grey).
+QImage Drawn(const CImageList& list, int nImage)
+{
+    const SIZE size = list.GetImageSize();
+    QImage canvas = Filled(size.cx + 2, size.cy + 2, RGB(128, 128, 128));
+    {
+        CImageDC dc(canvas);
+        list.Draw(&dc, nImage, POINT{1, 1}, ILD_TRANSPARENT);
+    }
+    return canvas;
+}
+
+// Everything the two lists give of their images is the same picture.
+void ExpectSameImages(const CImageList& read, const CImageList& later)
+{
+    ASSERT_EQ(later.GetImageCount(), read.GetImageCount());
+    for (int i = 0; i < read.GetImageCount(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "image " << i);
+        // The icon first, while the image may still wait to be read.
+        HICON hLater = later.ExtractIcon(i);
+        HICON hRead = read.ExtractIcon(i);
+        EXPECT_EQ(GetIconImage(hLater), GetIconImage(hRead));
+        EXPECT_TRUE(DestroyIcon(hLater));
+        EXPECT_TRUE(DestroyIcon(hRead));
+        EXPECT_EQ(Drawn(later, i), Drawn(read, i));
+        EXPECT_EQ(later.GetImage(i), read.GetImage(i));
+    }
+}
+
+} // namespace
+
+// A bitmap loaded and put into a list before anything looked at its pixels is read when the
+// list's image is wanted: the images, the icons taken from them (and the icons' images put into
+// other lists) and what is drawn are those of the bitmap read at once.
+TEST(ImageTest, ABitmapAddedToAListBeforeItIsReadGivesTheSamePictures)
+{
+    const struct
+    {
+        UINT nID;
+        const wchar_t* pszModule;
+        COLORREF crMask;
+        int cx;
+        int cy;
+    } aCases[] = {
+        {65501, L"PlatformTest", kMagenta, 8, 8},  // three cells, a mask colour
+        {65501, L"PlatformTest", CLR_NONE, 8, 8},  // no mask
+        {65501, L"PlatformTest", kMagenta, 8, 6},  // a list lower than the picture
+        {65501, L"PlatformTest", kMagenta, 12, 10}, // cells wider and higher than the picture's
+        {65501, L"PlatformTest2", kMagenta, 8, 8}, // the same number in the other module
+        {65504, L"PlatformTest", kMagenta, 8, 8},  // a pixel file with half-transparent pixels
+        {65505, L"PlatformTest", kRed, 2, 2},      // a pixel file without alpha
+        {65501, L"PlatformTest", kMagenta, 32, 8}, // narrower than a cell: nothing added
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nID << " in " << QString::fromWCharArray(c.pszModule).toStdString()
+                                        << ", cells " << c.cx << "x" << c.cy);
+        CImageList read;
+        CImageList later;
+        ASSERT_TRUE(read.Create(c.cx, c.cy, ILC_COLOR32 | ILC_MASK, 0, 4));
+        ASSERT_TRUE(later.Create(c.cx, c.cy, ILC_COLOR32 | ILC_MASK, 0, 4));
+        CBitmap readBitmap = ReadBitmap(c.nID, c.pszModule);
+        CBitmap laterBitmap;
+        ASSERT_TRUE(laterBitmap.LoadBitmap(c.nID, c.pszModule));
+        EXPECT_EQ(laterBitmap.GetSize(), readBitmap.GetSize());
+        EXPECT_EQ(later.Add(&laterBitmap, c.crMask), read.Add(&readBitmap, c.crMask));
+        ExpectSameImages(read, later);
+
+        // Icons of images not read yet, put into lists of the same size and of another size.
+        for (const SIZE size : {SIZE{c.cx, c.cy}, SIZE{16, 16}})
+        {
+            CImageList readIcons;
+            CImageList laterIcons;
+            ASSERT_TRUE(readIcons.Create(size.cx, size.cy, ILC_COLOR32 | ILC_MASK, 0, 4));
+            ASSERT_TRUE(laterIcons.Create(size.cx, size.cy, ILC_COLOR32 | ILC_MASK, 0, 4));
+            CImageList fresh;
+            ASSERT_TRUE(fresh.Create(c.cx, c.cy, ILC_COLOR32 | ILC_MASK, 0, 4));
+            CBitmap freshBitmap;
+            ASSERT_TRUE(freshBitmap.LoadBitmap(c.nID, c.pszModule));
+            fresh.Add(&freshBitmap, c.crMask);
+            for (int i = fresh.GetImageCount() - 1; i >= 0; --i)
+            {
+                HICON hLater = fresh.ExtractIcon(i);
+                HICON hRead = read.ExtractIcon(i);
+                EXPECT_EQ(laterIcons.Add(hLater), readIcons.Add(hRead));
+                EXPECT_TRUE(DestroyIcon(hLater)); // the list keeps what it took
+                EXPECT_TRUE(DestroyIcon(hRead));
+            }
+            ExpectSameImages(readIcons, laterIcons);
+        }
+    }
+}
+
+// Lists fed bitmaps read at once and bitmaps read later go through the same seeded sequences of
+// additions, removals, replacements, copies of one list into another, icons and drawing: at
+// every step each gives the same pictures as its twin.
+TEST(ImageTest, SeededListSequencesGiveTheSamePicturesWhenBitmapsAreReadLater)
+{
+    const struct
+    {
+        UINT nID;
+        const wchar_t* pszModule;
+        COLORREF crMask;
+    } aSources[] = {
+        {65501, L"PlatformTest", kMagenta}, {65501, L"PlatformTest2", kMagenta}, {65503, L"PlatformTest2", CLR_NONE},
+        {65504, L"PlatformTest", kMagenta}, {65501, L"PlatformTest", CLR_NONE},
+    };
+    for (const unsigned nSeed : {3u, 77u, 2024u, 50505u})
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+        std::mt19937 random(nSeed);
+        auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+        CImageList aRead[2];
+        CImageList aLater[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_TRUE(aRead[k].Create(8, 8, ILC_COLOR32 | ILC_MASK, 0, 4));
+            ASSERT_TRUE(aLater[k].Create(8, 8, ILC_COLOR32 | ILC_MASK, 0, 4));
+        }
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            SCOPED_TRACE(testing::Message() << "step " << nStep);
+            const int k = Pick(0, 1);
+            CImageList& read = aRead[k];
+            CImageList& later = aLater[k];
+            const int nCount = read.GetImageCount();
+            const int nAt = nCount > 0 ? Pick(0, nCount - 1) : 0;
+            switch (Pick(0, 7))
+            {
+            case 0:
+            case 1:
+            {
+                const auto& source = aSources[std::size_t(Pick(0, int(std::size(aSources)) - 1))];
+                CBitmap readBitmap = ReadBitmap(source.nID, source.pszModule);
+                CBitmap laterBitmap;
+                ASSERT_TRUE(laterBitmap.LoadBitmap(source.nID, source.pszModule));
+                ASSERT_EQ(later.Add(&laterBitmap, source.crMask), read.Add(&readBitmap, source.crMask));
+                break;
+            }
+            case 2:
+            {
+                const int nRemoved = nCount > 0 && Pick(0, 9) == 0 ? -1 : nAt;
+                ASSERT_EQ(later.Remove(nRemoved), read.Remove(nRemoved));
+                break;
+            }
+            case 3:
+            {
+                HICON hIcon = LoadIcon(65502);
+                ASSERT_EQ(later.Replace(nAt, hIcon), read.Replace(nAt, hIcon));
+                break;
+            }
+            case 4:
+                ASSERT_EQ(later.Add(aLater[1 - k]), read.Add(aRead[1 - k]));
+                break;
+            case 5:
+            {
+                // An icon of the other list's image comes into this one.
+                const int nOther = aRead[1 - k].GetImageCount();
+                if (nOther == 0)
+                    break;
+                const int nImage = Pick(0, nOther - 1);
+                HICON hLater = aLater[1 - k].ExtractIcon(nImage);
+                HICON hRead = aRead[1 - k].ExtractIcon(nImage);
+                ASSERT_EQ(later.Add(hLater), read.Add(hRead));
+                DestroyIcon(hLater);
+                DestroyIcon(hRead);
+                break;
+            }
+            default:
+                if (nCount > 0)
+                {
+                    ASSERT_EQ(Drawn(later, nAt), Drawn(read, nAt));
+                }
+                break;
+            }
+            ASSERT_EQ(later.GetImageCount(), read.GetImageCount());
+        }
+        for (int k = 0; k < 2; ++k)
+            ExpectSameImages(aRead[k], aLater[k]);
+    }
+}
+
+// A bitmap read after it went into a list is its own: drawing into it changes neither the list's
+// images nor those of another bitmap of the resource.
+TEST(ImageTest, ABitmapDrawnIntoAfterItWentIntoAListLeavesTheListAlone)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(8, 8, ILC_COLOR32 | ILC_MASK, 0, 4));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(65501, L"PlatformTest"));
+    ASSERT_EQ(list.Add(&bitmap, CLR_NONE), 0);
+    {
+        CImageDC dc(*bitmap.GetImage());
+        dc.FillSolidRect(RECT{0, 0, 24, 8}, kWhite);
+    }
+    EXPECT_EQ(Px(*bitmap.GetImage(), 3, 3), kWhite);
+    EXPECT_EQ(Px(list.GetImage(0), 3, 3), kRed);
+    EXPECT_EQ(Px(list.GetImage(2), 3, 3), kBlue);
+    CBitmap other = ReadBitmap(65501, L"PlatformTest");
+    EXPECT_EQ(Px(*other.GetImage(), 3, 3), kRed);
+
+    // Read before it went in, the bitmap's drawing is what the list takes.
+    CImageList drawn;
+    ASSERT_TRUE(drawn.Create(8, 8, ILC_COLOR32 | ILC_MASK, 0, 4));
+    ASSERT_EQ(drawn.Add(&bitmap, CLR_NONE), 0);
+    EXPECT_EQ(Px(drawn.GetImage(0), 3, 3), kWhite);
+}
+
 TEST(ImageTest, PixelFilesComeBeforeAPngOfTheNumberAndReadAsStored)
 {
     EXPECT_EQ(FindResource(L"bitmap", 65504), L":/res/PlatformTest/bitmap/65504.pix");

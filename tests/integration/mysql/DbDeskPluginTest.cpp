@@ -12,11 +12,14 @@
 #include "Lib/testing/MenuItems.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/Image.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace DbTreeTest
 {
@@ -102,6 +105,85 @@ TEST_F(DbDeskPlugin, TheBarsToolbarHoldsItsButtonsAndSeparatorsWithTheirIconsByP
         EXPECT_NE(pCmd->GetImageResourceId(), nullptr);
     }
     EXPECT_EQ(Bar().GetImageList()->GetImageCount(), 13);
+}
+
+// The pictures of the bar's commands as the plug-in's resources hold them, each cut as a 16 x 16
+// image with its mask colour made transparent, read the moment the bitmap is loaded.
+QImage ReadAtOnce(Win::UINT nBitmap, Win::COLORREF crMask)
+{
+    Win::CBitmap bitmap;
+    if (!bitmap.LoadBitmap(nBitmap, L"MySQL") || !bitmap.GetImage())
+        return QImage();
+    Win::CImageList list;
+    list.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1);
+    return list.Add(&bitmap, crMask) == 0 ? list.GetImage(0) : QImage();
+}
+
+// The bar's pictures are read only when they are wanted; whenever that is, the bar's icons and
+// the images its toolbar's buttons draw, before and after the bar is shown, are the pictures read
+// at once.
+TEST_F(DbDeskPlugin, TheBarsPicturesAreThoseItsResourcesHoldWhenTheyAreReadLater)
+{
+    constexpr Win::COLORREF kWhite = 0x00FFFFFF, kBlack = 0, kOrange = 0x004080FF;
+    const struct
+    {
+        Win::UINT nBitmap;
+        Win::COLORREF crMask;
+    } aPictures[] = {
+        {11001, kWhite}, {11002, kWhite}, {11003, kWhite}, {11004, kWhite}, {11005, kBlack},
+        {11006, kBlack}, {11007, kBlack}, {11008, kBlack}, {11009, kOrange}, {11010, kOrange},
+        {11011, kWhite}, {11012, kWhite}, {11013, kWhite},
+    };
+    ASSERT_EQ(Bar().GetImageList()->GetImageCount(), int(std::size(aPictures)));
+    std::vector<QImage> aExpected;
+    for (const auto& picture : aPictures)
+    {
+        aExpected.push_back(ReadAtOnce(picture.nBitmap, picture.crMask));
+        ASSERT_FALSE(aExpected.back().isNull()) << picture.nBitmap;
+        EXPECT_EQ(aExpected.back().size(), QSize(16, 16));
+    }
+    auto* pToolBar = dynamic_cast<Kit::CToolBar*>(Plugin()->GetBar()->GetToolBar(3));
+    ASSERT_NE(pToolBar, nullptr);
+    auto* pCommands = dynamic_cast<CToolbar*>(Plugin()->GetBar()->GetToolBar(3));
+    ASSERT_NE(pCommands, nullptr);
+    auto check = [&](const char* pszWhen)
+    {
+        SCOPED_TRACE(pszWhen);
+        for (std::size_t i = 0; i < aExpected.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "icon " << i);
+            EXPECT_EQ(Win::GetIconImage(Bar().Icon(int(i))), aExpected[i]);
+        }
+        std::size_t nCommand = 0;
+        int nButtons = 0;
+        for (int i = 0; i < pToolBar->GetCount(); ++i)
+        {
+            Kit::CToolBarButton* pButton = pToolBar->GetButton(i);
+            ASSERT_NE(pButton, nullptr);
+            if (pButton->IsSeparator())
+                continue;
+            SCOPED_TRACE(testing::Message() << "button " << i);
+            ASSERT_LT(nCommand, pCommands->GetCommands().size());
+            const Win::HICON hIcon = pCommands->GetCommands()[nCommand++]->GetImageResourceId();
+            int nIcon = -1;
+            for (std::size_t k = 0; k < aExpected.size(); ++k)
+                if (Bar().Icon(int(k)) == hIcon)
+                    nIcon = int(k);
+            ASSERT_GE(nIcon, 0);
+            // What the button's face draws: its icon at the bar's picture size.
+            auto* pFace = qobject_cast<QToolButton*>(pButton->GetButtonWidget());
+            ASSERT_NE(pFace, nullptr);
+            EXPECT_EQ(pFace->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      aExpected[std::size_t(nIcon)]);
+            ++nButtons;
+        }
+        EXPECT_EQ(nButtons, 8);
+    };
+    check("before the bar is shown");
+    Host().Get().GetMainFrame()->GetDocBarManager()->ShowBar(Plugin()->GetBar(), 1);
+    Pump(100);
+    ASSERT_TRUE(pToolBar->IsWindowVisible());
+    check("the bar shown");
 }
 
 // The program's window at its first start: the bar at its default width shows every button of
