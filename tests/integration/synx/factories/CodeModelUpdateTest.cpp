@@ -410,7 +410,7 @@ TEST_F(CodeModelUpdateTest, EditsAndACloseWhileALargeDocumentIsPlannedLeaveTheMo
     }
     EXPECT_GE(nPlanningEdits, 5) << "too few edits came while the thread planned";
     pDocument->Parse(true);
-    const TDeclared declared = DeclaredIn(DocTest::TextOf(pHost));
+    TDeclared declared = DeclaredIn(DocTest::TextOf(pHost));
     // What the edits leave declared (a setting another test of the program changed can make a
     // typed key add or take a character): the model must hold that.
     ASSERT_GT(declared.size(), static_cast<std::size_t>(kFunctions / 2));
@@ -422,10 +422,28 @@ TEST_F(CodeModelUpdateTest, EditsAndACloseWhileALargeDocumentIsPlannedLeaveTheMo
 
     // Closed while the next plan is made: the plan goes with the handler, and the model keeps what
     // it held (the plan, had it ended just before, is left pending for the file's removal to drop).
-    DocTest::PutCaret(pHost, 10, 1);
-    DocTest::Type(DocTest::ViewOf(pHost), "x");
-    pDocument->Parse(true);
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->IsPlanning(); }, 5000));
+    // The planning state lasts one look of the handler's timer, and both looks can run inside one
+    // pass of the test's pump (see CWatchedHandler): a plan handed over and made unseen goes into
+    // the model, and the key is typed again once the model holds the text.
+    bool bPlanning = false;
+    for (int nTry = 0; nTry < 4 && !bPlanning; ++nTry)
+    {
+        if (nTry > 0)
+        {
+            ASSERT_TRUE(DocTest::PumpUntil(
+                [&] { return ModelOf(tree, sFile) == DeclaredIn(DocTest::TextOf(pHost)) && !tree.PendingUpdate(sFile); },
+                60000));
+            declared = DeclaredIn(DocTest::TextOf(pHost));
+        }
+        const int nPlans = pHandler->Plans();
+        DocTest::PutCaret(pHost, 10, 1);
+        DocTest::Type(DocTest::ViewOf(pHost), "x");
+        pDocument->Parse(true);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return pHandler->IsPlanning() || pHandler->Plans() > nPlans; }, 5000))
+            << "no plan handed to a thread after the edit";
+        bPlanning = pHandler->IsPlanning();
+    }
+    ASSERT_TRUE(bPlanning) << "the test's pump never saw a plan being made";
     reader.stop();
     pHandler.reset();
     pDocument.reset();
