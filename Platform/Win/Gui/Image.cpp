@@ -266,10 +266,26 @@ std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COL
 // without Qt's image readers (which load every image plug-in to ask whether one of them reads the file).
 std::optional<QSize> HeaderSize(const QString& sPath)
 {
-    QFile file(sPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(24);
+    QByteArray head;
+    if (sPath.startsWith(kResourceRoot))
+    {
+        // A compiled-in picture's first bytes, seen where they lie (QFile reaches them through
+        // the file engines, which costs more than the look-up).
+        const CResourceEntry entry(sPath);
+        if (!entry.isValid() || entry.isDir())
+            return std::nullopt;
+        if (entry.compressionAlgorithm() == QResource::NoCompression)
+            head = QByteArray(reinterpret_cast<const char*>(entry.data()), int(std::min<qint64>(24, entry.size())));
+        else
+            head = entry.uncompressedData().left(24);
+    }
+    else
+    {
+        QFile file(sPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        head = file.read(24);
+    }
     if (const auto header = PixelFile::ReadHeader(head))
         return QSize(header->nWidth, header->nHeight);
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
