@@ -222,7 +222,7 @@ SMemory MemoryNow()
     return SMemory{static_cast<double>(info.uordblks + info.hblkhd), ResidentBytes()};
 }
 
-SMemory SettledMemory()
+SMemory SettledMemory(int nQuietMs)
 {
     SMemory last = MemoryNow();
     auto tSince = std::chrono::steady_clock::now();
@@ -240,7 +240,7 @@ SMemory SettledMemory()
             last = now;
             tSince = std::chrono::steady_clock::now();
         }
-        else if (std::chrono::steady_clock::now() - tSince > std::chrono::seconds(1))
+        else if (std::chrono::steady_clock::now() - tSince > std::chrono::milliseconds(nQuietMs))
             break;
     }
     return last;

@@ -81,11 +81,13 @@ struct SMemory
     double dResident = 0;
 };
 SMemory MemoryNow();
-// Runs the loop until the heap and the resident memory have each stayed within 64 kB for a
-// second (a close's reaper, the parser's last runs and the program's own trim are over), at
+// Runs the loop until the heap and the resident memory have each stayed within 64 kB for
+// nQuietMs (a close's reaper, the parser's last runs and the program's own trim are over), at
 // most 20 s; the figures then. Objects retired with deleteLater are deleted on the way, as the
-// program's own loop deletes them.
-SMemory SettledMemory();
+// program's own loop deletes them. The reaper trims at most every two seconds: a figure of the
+// pages a close gives back to the system waits longer than that (kAfterTrimMs).
+SMemory SettledMemory(int nQuietMs = 1000);
+inline constexpr int kAfterTrimMs = 2500;
 // Runs the loop until the document is coloured: the parser's runs have ended and none came for
 // nQuietMs; false when that did not happen within nMaxMs. pnRuns and ptLast (when given) take
 // the count of colour runs and when the last one came.

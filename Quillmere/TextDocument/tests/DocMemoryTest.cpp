@@ -68,11 +68,13 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
         PutCaret(pDoc, 0, 4000);
         Type(pView, "$x = 1;");
         QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+        // The first round's two figures give the pages the close handed back to the system: both
+        // wait out the reaper's spaced trim, or a trim still to come reads as memory kept.
         if (nRound == 0)
-            open = SettledMemory();
+            open = SettledMemory(kAfterTrimMs);
         pDoc->SetModifiedFlag(false);
         pDoc->OnCloseDocument();
-        aClosed.push_back(SettledMemory());
+        aClosed.push_back(SettledMemory(nRound == 0 ? kAfterTrimMs : 1000));
     }
     const double dMB = 1024.0 * 1024.0;
     std::printf("formatting.php, %.0f characters; before the first open: heap in use %.1f MB, resident %.1f MB\n",
