@@ -131,7 +131,8 @@ void CHTMLDOMToBufferCSSContentFiller::AddElementRules(CBufferCSSSectionNode& se
         section.AddRule(pRule);
     }
     const std::vector<SSheet>& aSheets = Sheets();
-    // Made for these sheets when the section began; a map made again since holds other rules.
+    // The indexes were built from the sheets as they stood earlier; once a sheet has been read
+    // again its rules are others, and the indexes must be built anew.
     bool bStale = m_aRuleIndexes.size() != aSheets.size();
     for (std::size_t i = 0; !bStale && i < aSheets.size(); ++i)
         bStale = m_aRuleIndexes[i].Size() != aSheets[i].aRules.size();

@@ -1,9 +1,9 @@
 #pragma once
-// The CSS that applies to the element picked in the inspector's page: when its bind is picked,
-// this filler builds the element's section, its own rules in cascade order, then one batch per
-// ancestor up to the body (each rule marked with the ancestor's tag), every rule split into its
-// declarations, and adds the section to the bind. The section never enters the buffer content's
-// tree, whose only node is the root the build makes.
+// What the CSS pane lists for the element the user picked: the rules that match the element
+// itself, in the order the cascade ranks them, then those of each parent up to the body,
+// tagged with the parent they come from; every rule is cut into its declarations so the pane can
+// strike the ones that lose. The list hangs off the picked element's bind and is made afresh for
+// each pick; the buffer content's own tree holds only the root a build makes.
 //
 // CHTMLDOMToBufferCSSDOMContentFiller takes the rules from the page's live style sheets. Each
 // sheet's rules come with their selectors and style texts in one question to the page and are

@@ -370,8 +370,9 @@ void CCSSDocOpener::OpenCSSFile(const std::wstring& sReference)
     try
     {
         pViewManager->Bind();
-        // Parsed and taken at once, outside any wait for the page: the first background parse's
-        // notice could come inside a pick's wait and be taken only after keys typed into the pane.
+        // Take the sheet's parse now rather than on the parser's notice: that notice can arrive
+        // while a pick is waiting for the page, get handled only after the user has typed into
+        // the pane, and then overwrite those keys.
         if (auto* pController = dynamic_cast<CStaticCSSCodeViewController*>(pViewManager->GetViewController()))
             pController->TakeReparseNow();
     }

@@ -76,16 +76,16 @@ public:
     // The page's source changed.
     void OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
 
-    // The rebinds from now on leave the files the page names unopened, for BindWaitingFiles:
-    // opening them as documents and parsing them (a page's sheets run to thousands of rules)
-    // takes the processor the engine needs for its first layout of the page, which the user
-    // waits for. Until then only the page's own style blocks are bound; an element picked before
-    // that has the files bound first, so that its rules from them show.
+    // Linked .css files are opened later, by BindWaitingFiles: a theme's sheets hold thousands
+    // of rules, and opening and parsing them competes with the browser laying the page out for
+    // the first time, which is what the user is waiting to see. Meanwhile only the <style>
+    // elements of the page's own source are bound; a pick that comes first opens the files
+    // before it fills the pane, so its rules from them are there.
     void LeaveFilesForLater() { m_bFilesWaiting = true; }
-    // The files left for later bound now, with the rest of a full rebind; nothing when none wait.
+    // Opens the files put off by LeaveFilesForLater (a full rebind); does nothing when none are.
     void BindWaitingFiles();
     bool AreFilesWaiting() const { return m_bFilesWaiting; }
-    // BindWaitingFiles for later: it does nothing once the opener has gone.
+    // A callable that runs BindWaitingFiles, safe to keep after the opener is destroyed.
     std::function<void()> WaitingFilesBinder();
 
     // The page's own style blocks and the files it names bound anew, then a new content changer

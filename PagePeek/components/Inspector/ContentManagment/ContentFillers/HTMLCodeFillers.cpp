@@ -500,8 +500,9 @@ std::wstring CHTMLCodeToHTMLDOMContentFiller::ConvertText(const std::wstring& sR
 
 std::shared_ptr<IContentNode> CHTMLCodeToHTMLDOMContentFiller::Bind(SrcPosition srcRoot, DestPosition destRoot)
 {
-    // This build's work for after the page is shown goes to the page with the batch; a build that
-    // ends before (no page, an error) leaves it to the loop.
+    // Work queued by RunOnceShown rides along with this build's batch and runs once the browser
+    // has shown the page; if the build gives up before sending a batch (no page, an error), the
+    // work is posted to the event loop instead so it is never lost.
     struct SShownWork
     {
         std::function<void()> fn;
