@@ -19,6 +19,7 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cwctype>
 #include <exception>
 #include <map>
@@ -115,20 +116,12 @@ std::vector<std::string_view> Split(std::string_view sLine, char cSeparator)
 
 std::optional<long long> Number(std::string_view sField)
 {
-    if (sField.empty() || sField.size() > 19)
-        return std::nullopt;
     long long n = 0;
-    bool bNegative = sField.front() == '-';
-    std::size_t i = bNegative ? 1 : 0;
-    if (i == sField.size())
+    const char* pEnd = sField.data() + sField.size();
+    const auto [pStop, ec] = std::from_chars(sField.data(), pEnd, n);
+    if (ec != std::errc() || pStop != pEnd)
         return std::nullopt;
-    for (; i < sField.size(); ++i)
-    {
-        if (sField[i] < '0' || sField[i] > '9')
-            return std::nullopt;
-        n = n * 10 + (sField[i] - '0');
-    }
-    return bNegative ? -n : n;
+    return n;
 }
 
 QM::SDK::IMainFrame* FrameOf(QM::SDK::IApplication* pApp)
