@@ -88,7 +88,12 @@ TEST_F(DocMemoryTest, OpeningAndClosingALargeFileTwentyTimesLeavesTheProgramAsIt
                     aClosed[nRound].dHeap / dMB, aClosed[nRound].dResident / dMB);
     // The document's memory went back to the heap, and its pages to the system.
     EXPECT_GT(open.dHeap - aClosed[0].dHeap, 10 * dChars);
-    EXPECT_GT(open.dResident - aClosed[0].dResident, 5 * dChars) << "the close gave no memory back to the system";
+    // How much of it leaves the resident memory depends on where the document's blocks lay among
+    // what earlier work left in the heap (3.5 to 20 bytes a character of the 11 or so it frees);
+    // without the reaper's trim it is nothing, or less. A fifth of what the heap got back tells
+    // the two apart, and follows the document as it grows leaner.
+    EXPECT_GT(open.dResident - aClosed[0].dResident, (open.dHeap - aClosed[0].dHeap) / 5)
+        << "the close gave no memory back to the system";
     // The rounds after the first leave nothing behind: what a round takes, its close gives back.
     const auto Largest = [&](double SMemory::*pField)
     {
